@@ -1,0 +1,30 @@
+#pragma once
+// Single-precision transcendental functions, defined as the double-precision function of the
+// widened argument, rounded once to float. The engines are compared sample for sample against
+// reference values worked in exactly this way; glibc's own float overloads (tanhf, log10f,
+// powf, expf...) are not correctly rounded and disagree with this definition on a measurable
+// share of inputs, so engine code never calls them.
+
+#include <cmath>
+#include <limits>
+
+namespace vendrelsuite::fp
+{
+
+inline float powf (float base, float exponent) noexcept { return (float) std::pow ((double) base, (double) exponent); }
+inline float log10f (float x) noexcept { return (float) std::log10 ((double) x); }
+inline float tanhf (float x) noexcept { return (float) std::tanh ((double) x); }
+inline float expf (float x) noexcept { return (float) std::exp ((double) x); }
+inline float logf (float x) noexcept { return (float) std::log ((double) x); }
+inline float sinf (float x) noexcept { return (float) std::sin ((double) x); }
+inline float cosf (float x) noexcept { return (float) std::cos ((double) x); }
+inline float sqrtf (float x) noexcept { return (float) std::sqrt ((double) x); }
+
+constexpr float largestFloat = std::numeric_limits<float>::max();
+
+// "Finite" in the engines' sense: magnitude at most the largest float. NaN fails the comparison.
+inline bool isFinite (float x) noexcept { return std::fabs (x) <= largestFloat; }
+
+inline float finiteOrZero (float x) noexcept { return isFinite (x) ? x : 0.0f; }
+
+} // namespace vendrelsuite::fp

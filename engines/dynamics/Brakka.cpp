@@ -1,0 +1,47 @@
+// Parallel crush: a fast, heavily ratioed compressor driven into a fixed tanh saturator and a
+// tone low-pass, blended with the untouched input of the same sample (no lookahead, no delay,
+// so the blend never combs).
+
+#include "DynamicsEngine.h"
+#include "../Numerics.h"
+
+#include <cmath>
+
+namespace vendrelsuite
+{
+
+DynamicsEngine::Processed DynamicsEngine::processBrakka (float L, float R, float peak, const float* p) noexcept
+{
+    const float crush = p[0];
+    const float threshold = -12.0f - 0.36f * crush; // -12 dB .. -48 dB
+    const float ratio = 4.0f + 0.36f * crush;       // 4:1 .. 40:1
+    const float makeup = 0.24f * crush;             // 0 dB .. 24 dB
+
+    // Linked peak detector: the attack time only while the peak is strictly above the level.
+    float e = envelope[0];
+    const float k = timeCoefficient (e >= peak ? p[2] : p[1], sampleRate);
+    e = e - (peak - e) * k;
+    if (std::fabs (e) < 1.0e-25f)
+        e = 0.0f;
+    envelope[0] = e;
+
+    const float over = levelDb (e) - threshold;
+    const float reduction = softKnee (over, 1.0f - 1.0f / ratio, 1.5f);
+
+    // Makeup goes in before the saturator, so high crush settings drive it hard.
+    const float g = fp::powf (10.0f, (makeup - reduction) * 0.05f);
+
+    designSection (sections[0], Lowpass, (double) p[4], 0.707, 0.0, sampleRate);
+    designSection (sections[1], Lowpass, (double) p[4], 0.707, 0.0, sampleRate);
+
+    float wL = (float) sections[0].run (fp::tanhf (L * g * 1.5f) / 1.5f);
+    float wR = (float) sections[1].run (fp::tanhf (R * g * 1.5f) / 1.5f);
+
+    const float o = fp::powf (10.0f, 0.05f * p[5]);
+    wL = wL * o;
+    wR = wR * o;
+
+    return { wL, wR, 0.01f * p[3], reduction };
+}
+
+} // namespace vendrelsuite

@@ -1,0 +1,208 @@
+#include "DynamicsEngine.h"
+#include "../Numerics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+namespace vendrelsuite
+{
+
+void designSection (BiquadSection& s, FilterType type, double frequency, double q, double gainDb, double rate) noexcept
+{
+    const double f = std::min (0.45 * rate, std::max (frequency, 5.0));
+    const double Q = q < 0.2 ? 0.2 : std::min (20.0, q);
+
+    if (s.type == (std::int32_t) type && s.frequency == f && s.q == Q && s.gainDb == gainDb && s.designRate == rate)
+        return;
+
+    s.type = (std::int32_t) type;
+    s.frequency = f;
+    s.q = Q;
+    s.gainDb = gainDb;
+    s.designRate = rate;
+
+    const double w = 6.283185307179586 * f / rate;
+    const double c = std::cos (w);
+    const double sn = std::sin (w);
+    // With Q = 0.707, 2Q is exactly the double nearest 1.414 (doubling is exact), so this
+    // equals the s / 1.414 form used for the fixed-Q sections.
+    const double alpha = sn / (2.0 * Q);
+    const double A = std::pow (10.0, gainDb / 40.0);
+
+    double b0 = 1.0, b1 = 0.0, b2 = 0.0, a0 = 1.0, a1 = 0.0, a2 = 0.0;
+
+    switch (type)
+    {
+        case Lowpass:
+            b0 = (1.0 - c) / 2.0; b1 = 1.0 - c; b2 = b0;
+            a0 = 1.0 + alpha; a1 = -2.0 * c; a2 = 1.0 - alpha;
+            break;
+        case Highpass:
+            b0 = (1.0 + c) / 2.0; b1 = -(1.0 + c); b2 = b0;
+            a0 = 1.0 + alpha; a1 = -2.0 * c; a2 = 1.0 - alpha;
+            break;
+        case Bandpass:
+            b0 = alpha; b1 = 0.0; b2 = -alpha;
+            a0 = 1.0 + alpha; a1 = -2.0 * c; a2 = 1.0 - alpha;
+            break;
+        case Peak:
+            b0 = 1.0 + alpha * A; b1 = -2.0 * c; b2 = 1.0 - alpha * A;
+            a0 = 1.0 + alpha / A; a1 = -2.0 * c; a2 = 1.0 - alpha / A;
+            break;
+        case LowShelf:
+        case HighShelf:
+        {
+            // Q doubles as the shelf slope, limited to 0.25..1.
+            const double t = Q < 0.25 ? 3.0 : (Q > 1.0 ? 0.0 : 1.0 / Q - 1.0);
+            const double beta = 2.0 * std::sqrt (A) * (sn / 2.0) * std::sqrt ((A + 1.0 / A) * t + 2.0);
+            if (type == LowShelf)
+            {
+                b0 = A * ((A + 1.0) - (A - 1.0) * c + beta);
+                b1 = 2.0 * A * ((A - 1.0) - (A + 1.0) * c);
+                b2 = A * ((A + 1.0) - (A - 1.0) * c - beta);
+                a0 = (A + 1.0) + (A - 1.0) * c + beta;
+                a1 = -2.0 * ((A - 1.0) + (A + 1.0) * c);
+                a2 = (A + 1.0) + (A - 1.0) * c - beta;
+            }
+            else
+            {
+                b0 = A * ((A + 1.0) + (A - 1.0) * c + beta);
+                b1 = -2.0 * A * ((A - 1.0) + (A + 1.0) * c);
+                b2 = A * ((A + 1.0) + (A - 1.0) * c - beta);
+                a0 = (A + 1.0) - (A - 1.0) * c + beta;
+                a1 = 2.0 * ((A - 1.0) - (A + 1.0) * c);
+                a2 = (A + 1.0) - (A - 1.0) * c - beta;
+            }
+            break;
+        }
+    }
+
+    s.b0 = b0 / a0;
+    s.b1 = b1 / a0;
+    s.b2 = b2 / a0;
+    s.a1 = a1 / a0;
+    s.a2 = a2 / a0;
+}
+
+float timeCoefficient (float milliseconds, double rate) noexcept
+{
+    if (! (milliseconds > 0.001f))
+        milliseconds = 0.001f;
+    const double samples = (double) milliseconds * rate * 0.001;
+    return (float) std::expm1 (-1.0 / samples);
+}
+
+float levelDb (float level) noexcept
+{
+    return 20.0f * fp::log10f (std::max (level, 1.0e-12f));
+}
+
+float softKnee (float over, float slope, float halfWidth) noexcept
+{
+    if (! (over > -halfWidth))
+        return 0.0f;
+    if (over < halfWidth)
+    {
+        const float x = over + halfWidth;
+        return slope * (x * x) / (4.0f * halfWidth);
+    }
+    return slope * over;
+}
+
+//==============================================================================
+DynamicsEngine::DynamicsEngine (int catalogId) noexcept
+    : id (catalogId), descriptor (describeDynamics (catalogId))
+{
+}
+
+void DynamicsEngine::prepare (double rate)
+{
+    if (! std::isfinite (rate) || rate < 8000.0)
+        rate = 44100.0;
+
+    sampleRate = rate;
+    for (auto& s : sections)
+        s = BiquadSection {};
+    std::fill (std::begin (envelope), std::end (envelope), 0.0f);
+    std::fill (std::begin (gain), std::end (gain), 1.0f);
+    std::fill (std::begin (crossover), std::end (crossover), 0.0f);
+    for (auto& channel : ladder)
+        std::fill (std::begin (channel), std::end (channel), 0.0);
+    std::fill (std::begin (halfBandPrevious), std::end (halfBandPrevious), 0.0f);
+    std::fill (std::begin (halfBandSmooth), std::end (halfBandSmooth), 0.0);
+    lfoPhase = 0.0;
+    holdCounter = 0;
+    gateOpen = false;
+    writeCount = 0;
+    reductionDb = 0.0f;
+    feedbackPeak = 0.0f;
+    std::fill (std::begin (bandMeters), std::end (bandMeters), 0.0f);
+
+    if (id == 9)
+    {
+        // 10 ms of lookahead, fixed by the rate alone so the host's delay compensation never moves.
+        latency = (std::int32_t) std::ceil (sampleRate * 0.01);
+        lookaheadRing.assign ((std::size_t) latency + 1, { 0.0f, 0.0f });
+        treeLeaves = 2;
+        while (treeLeaves < (std::size_t) latency + 1)
+            treeLeaves *= 2;
+        peakTree.assign (2 * treeLeaves, 0.0f);
+    }
+    else
+    {
+        latency = 0;
+        lookaheadRing.clear();
+        peakTree.clear();
+    }
+}
+
+float DynamicsEngine::meterValue (int index) const noexcept
+{
+    return bandMeters[std::clamp (index, 0, 3)];
+}
+
+void DynamicsEngine::processPair (int k, FilterType type, double frequency, double q, double gainDb, float& left, float& right) noexcept
+{
+    auto& l = sections[2 * k];
+    auto& r = sections[2 * k + 1];
+    designSection (l, type, frequency, q, gainDb, sampleRate);
+    designSection (r, type, frequency, q, gainDb, sampleRate);
+    left = (float) l.run (left);
+    right = (float) r.run (right);
+}
+
+void DynamicsEngine::process (float* left, float* right, const float* params) noexcept
+{
+    // Parameter intake: every model reads this clamped copy, never the snapshot itself.
+    float p[maxParameters] {};
+    for (int i = 0; i < descriptor.parameterCount; ++i)
+    {
+        const auto& spec = descriptor.parameters[i];
+        if (params != nullptr)
+            p[i] = fp::isFinite (params[i]) ? std::min (spec.maximum, std::max (spec.minimum, params[i]))
+                                            : spec.defaultValue;
+        else
+            p[i] = fp::isFinite (spec.defaultValue) ? std::min (spec.maximum, std::max (spec.minimum, spec.defaultValue))
+                                                    : spec.defaultValue;
+    }
+
+    const float L = fp::finiteOrZero (*left);
+    const float R = fp::finiteOrZero (*right);
+    const float peak = std::max (std::fabs (L), std::fabs (R));
+
+    Processed out { L, R, 1.0f, 0.0f };
+
+    switch (id)
+    {
+        case 5: out = processBrakka (L, R, peak, p); break;
+        default: break; // unsupported IDs pass through
+    }
+
+    // Output stage A: the dry term is always the sanitised input of this very call.
+    *left = L + (out.left - L) * out.mix;
+    *right = R + (out.right - R) * out.mix;
+    reductionDb = out.reduction > 0.0f ? out.reduction : 0.0f;
+}
+
+} // namespace vendrelsuite

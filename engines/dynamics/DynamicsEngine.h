@@ -1,0 +1,119 @@
+#pragma once
+// Per-sample DSP for every catalog ID below 21: compressors, transient shaper, gate, de-esser,
+// lookahead limiter, three-band compressor, equalisers and filters. Plain C++, no JUCE.
+
+#include "../../catalog/Catalog.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace vendrelsuite
+{
+
+enum FilterType : std::int32_t
+{
+    Lowpass = 0,
+    Highpass = 1,
+    Bandpass = 2,
+    Peak = 3,
+    LowShelf = 4,
+    HighShelf = 5
+};
+
+// One second-order section, transposed direct form II, with its own design cache. The cache
+// starts at values no real design can have, so the first request always computes coefficients.
+struct BiquadSection
+{
+    double b0 = 1.0, b1 = 0.0, b2 = 0.0;
+    double a1 = 0.0, a2 = 0.0;
+    double z1 = 0.0, z2 = 0.0;
+    double frequency = -1.0;
+    double q = -1.0;
+    double gainDb = -999.0;
+    double designRate = -1.0;
+    std::int32_t type = Lowpass;
+
+    // y = b0 x + z1; z1 = b1 x - a1 y + z2; z2 = b2 x - a2 y. States that decay below 1e-25
+    // are stored as exact zeros so a fading signal never leaves subnormals behind.
+    double run (float input) noexcept
+    {
+        const double x = (double) input;
+        const double y = b0 * x + z1;
+        double n1 = b1 * x - a1 * y + z2;
+        double n2 = b2 * x - a2 * y;
+        if (n1 < 1e-25 && n1 > -1e-25) n1 = 0.0;
+        if (n2 < 1e-25 && n2 > -1e-25) n2 = 0.0;
+        z1 = n1;
+        z2 = n2;
+        return y;
+    }
+};
+
+// Cookbook designs in double precision. Frequency is held in [5 Hz, 0.45 rate] and Q in
+// [0.2, 20]; nothing is recomputed when the clamped request equals the cached design.
+void designSection (BiquadSection& section, FilterType type, double frequency, double q, double gainDb, double rate) noexcept;
+
+// expm1(-1 / (t rate 0.001)) rounded to float: the per-sample step of a one-pole follower with
+// time constant t milliseconds, as a negative fraction (-1, 0). Times at or below 0.001 ms are
+// raised to 0.001 ms so the exponent never divides by zero.
+float timeCoefficient (float milliseconds, double rate) noexcept;
+
+// 20 log10(max(level, 1e-12)): silence reads -240 dB instead of -inf.
+float levelDb (float level) noexcept;
+
+// Soft knee of half-width h dB: 0 below the knee, slope (over + h)^2 / 4h inside it, slope over
+// above it; slope = 1 - 1/ratio. A NaN "over" falls into the first case.
+float softKnee (float over, float slope, float halfWidth) noexcept;
+
+class DynamicsEngine
+{
+public:
+    explicit DynamicsEngine (int catalogId) noexcept;
+
+    void prepare (double rate);
+    void process (float* left, float* right, const float* params) noexcept;
+
+    float meterValue (int index) const noexcept;
+    int latencySamples() const noexcept { return latency; }
+    float gainReduction() const noexcept { return reductionDb; }
+
+    // Members are public so tests can inspect the model state directly.
+    std::int32_t id;
+    ProductDescriptor descriptor;
+    double sampleRate = 44100.0;
+    double lfoPhase = 0.0;
+    std::int32_t latency = 0;
+    std::int32_t holdCounter = 0;
+    bool gateOpen = false;
+    std::uint64_t writeCount = 0;
+    float reductionDb = 0.0f;
+    float feedbackPeak = 0.0f;
+    float bandMeters[4] {};
+    BiquadSection sections[32] {};
+    float envelope[8] {};
+    float gain[8] { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f };
+    float crossover[4] {};
+    double ladder[2][4] {};
+    float halfBandPrevious[2] {};
+    double halfBandSmooth[2] {};
+    std::vector<std::pair<float, float>> lookaheadRing;
+    std::vector<float> peakTree;
+    std::size_t treeLeaves = 1;
+
+    // Designs sections 2k (left) and 2k+1 (right) alike and runs the pair in place.
+    void processPair (int k, FilterType type, double frequency, double q, double gainDb, float& left, float& right) noexcept;
+
+private:
+    // What a model hands to the common output stage.
+    struct Processed
+    {
+        float left, right;
+        float mix;
+        float reduction;
+    };
+
+    Processed processBrakka (float L, float R, float peak, const float* p) noexcept;
+};
+
+} // namespace vendrelsuite

@@ -1,0 +1,199 @@
+// The audio path: preparation and the per-sample block routine.
+
+#include "Processor.h"
+
+#include <cmath>
+
+namespace vendrel
+{
+
+void Processor::prepareToPlay (double sampleRate, int)
+{
+    currentRate = sampleRate;
+    spectrumTap.rate.store (sampleRate);
+
+    engine->prepare (sampleRate);
+    if (catalogId == 53)
+        cabinetToEngine();
+
+    setLatencySamples (engine->latencySamples());
+
+    // The dry path is delayed by the engine's latency so bypass and blend stay aligned.
+    const int ringLength = std::max (1, engine->latencySamples() + 1);
+    dryLeft.assign ((size_t) ringLength, 0.0f);
+    dryRight = dryLeft;
+    dryPosition = 0;
+
+    // No ramp after preparation: start at the current values and the current bypass state.
+    for (int j = 0; j < descriptor.parameterCount; ++j)
+        snapshot[(size_t) j] = rawValues[(size_t) j]->load();
+
+    // One-pole smoothing with a 15 ms time constant (about 0.0013879 at 48 kHz).
+    smoothingCoefficient = (float) (1.0 - std::exp (-1.0 / (sampleRate * 0.015)));
+    wetAmount = bypassValue->load() > 0.5f ? 0.0f : 1.0f;
+
+    keyHeld.fill (false);
+    keySustained.fill (false);
+    sustainPedal = false;
+    engine->allNotesOff();
+    keyboardState.reset();
+}
+
+void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    processSamples (buffer, midi, false);
+}
+
+void Processor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    processSamples (buffer, midi, true);
+}
+
+void Processor::handleMidiEvent (const juce::MidiMessage& m) noexcept
+{
+    if (m.isNoteOn (false))
+    {
+        const int note = m.getNoteNumber();
+        keyHeld[(size_t) note] = true;
+        keySustained[(size_t) note] = false;
+        engine->noteOn (note, (float) m.getVelocity() / 127.0f);
+    }
+    else if (m.isNoteOff (true))
+    {
+        const int note = m.getNoteNumber();
+        keyHeld[(size_t) note] = false;
+        if (sustainPedal)
+            keySustained[(size_t) note] = true;
+        else
+            engine->noteOff (note);
+    }
+    else if (m.isAllNotesOff() || m.isAllSoundOff())
+    {
+        engine->allNotesOff();
+        keyHeld.fill (false);
+        keySustained.fill (false);
+        sustainPedal = false;
+    }
+    else if (m.isPitchWheel())
+    {
+        // Fixed bend range of +-2 semitones: 0 -> -2, 8192 -> 0, 16383 -> 1.99976.
+        const int v = m.getPitchWheelValue();
+        engine->pitchBend (((float) (v - 8192) * (1.0f / 8192.0f)) * 2.0f);
+    }
+    else if (m.isController() && m.getControllerNumber() == 64)
+    {
+        sustainPedal = m.getControllerValue() > 63;
+        if (! sustainPedal)
+        {
+            for (int n = 0; n < 128; ++n)
+            {
+                if (keySustained[(size_t) n] && ! keyHeld[(size_t) n])
+                {
+                    engine->noteOff (n);
+                    keySustained[(size_t) n] = false;
+                }
+            }
+        }
+    }
+}
+
+void Processor::processSamples (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed) noexcept
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    const int channels = buffer.getNumChannels();
+    const int n = buffer.getNumSamples();
+    if (channels == 0)
+        return;
+
+    const bool instrument = catalogId > 54;
+    if (instrument)
+    {
+        if (! buffer.hasBeenCleared())
+            buffer.clear();
+        keyboardState.processNextMidiBuffer (midi, 0, n, true);
+    }
+
+    float* left = buffer.getWritePointer (0);
+    float* right = channels >= 2 ? buffer.getWritePointer (1) : nullptr;
+
+    const bool bypass = bypassed || bypassValue->load() > 0.5f;
+    const float targetWet = bypass ? 0.0f : 1.0f;
+
+    const int count = descriptor.parameterCount;
+    std::array<float, vendrelsuite::maxParameters> target {};
+    for (int j = 0; j < count; ++j)
+        target[(size_t) j] = rawValues[(size_t) j]->load (std::memory_order_relaxed);
+
+    float inPeak = 0.0f, outPeak = 0.0f;
+    const auto ringLength = (std::uint64_t) dryLeft.size();
+    const bool isEqualiser = catalogId >= 11 && catalogId <= 18;
+    const float coefficient = smoothingCoefficient;
+
+    auto event = midi.cbegin();
+    const auto lastEvent = midi.cend();
+
+    for (int i = 0; i < n; ++i)
+    {
+        if (instrument)
+        {
+            for (; event != lastEvent && (*event).samplePosition <= i; ++event)
+                handleMidiEvent ((*event).getMessage());
+        }
+
+        for (int j = 0; j < count; ++j)
+            snapshot[(size_t) j] += (target[(size_t) j] - snapshot[(size_t) j]) * coefficient;
+
+        float L = left[i];
+        float R = right != nullptr ? right[i] : L;
+        inPeak = std::max (inPeak, std::max (std::abs (L), std::abs (R)));
+
+        dryLeft[(size_t) dryPosition] = L;
+        dryRight[(size_t) dryPosition] = R;
+        const std::uint64_t next = (dryPosition + 1) % ringLength;
+        float dryL = dryLeft[(size_t) next];
+        float dryR = dryRight[(size_t) next];
+        if (engine->latencySamples() == 0)
+        {
+            dryL = L;
+            dryR = R;
+        }
+
+        engine->process (&L, &R, snapshot.data());
+
+        wetAmount += (targetWet - wetAmount) * coefficient;
+        float outL = dryL + (L - dryL) * wetAmount;
+        float outR = dryR + (R - dryR) * wetAmount;
+
+        // Catches NaN and both infinities: a bad sample becomes silence, the state stays finite.
+        if (! (std::abs (outL) <= 3.4028235e38f)) outL = 0.0f;
+        if (! (std::abs (outR) <= 3.4028235e38f)) outR = 0.0f;
+
+        left[i] = outL;
+        if (right != nullptr)
+            right[i] = outR;
+
+        if (isEqualiser)
+            spectrumTap.push (outL, outR);
+
+        if (++waveformCounter % 8 == 0)
+        {
+            const auto w = waveformWrite.load (std::memory_order_relaxed);
+            waveform[w % 256].store (outL, std::memory_order_relaxed);
+            waveformWrite.store (w + 1, std::memory_order_release);
+        }
+
+        dryPosition = next;
+        outPeak = std::max (outPeak, std::max (std::abs (outL), std::abs (outR)));
+    }
+
+    inputPeak = inPeak;
+    outputPeak = outPeak;
+    reductionLevel = engine->gainReduction();
+    for (int k = 0; k < 4; ++k)
+        engineMeters[(size_t) k] = engine->meterValue (k);
+
+    midi.clear();
+}
+
+} // namespace vendrel

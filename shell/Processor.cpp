@@ -1,0 +1,146 @@
+#include "Processor.h"
+
+#include <cmath>
+
+namespace vendrel
+{
+juce::AudioProcessor::BusesProperties Processor::busesFor (int catalogId)
+{
+    // Instruments have no audio input: their engines render from MIDI alone.
+    if (catalogId > 54)
+        return juce::AudioProcessor::BusesProperties()
+            .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+
+    return juce::AudioProcessor::BusesProperties()
+        .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+        .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (int catalogId)
+{
+    const auto descriptor = vendrelsuite::describe (catalogId);
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+
+    for (int j = 0; j < descriptor.parameterCount; ++j)
+    {
+        const auto& spec = descriptor.parameters[j];
+        const juce::String unit (spec.unit);
+        // Times and frequencies get a skewed knob so the short and low end has room.
+        const float skew = (unit == "Hz" || unit == "ms") ? 0.45f : 1.0f;
+        layout.add (std::make_unique<juce::AudioParameterFloat> (
+            juce::ParameterID { spec.id, 1 }, spec.label,
+            juce::NormalisableRange<float> (spec.minimum, spec.maximum, 0.001f, skew, false),
+            spec.defaultValue));
+    }
+
+    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bypass", 1 }, "Bypass", false));
+    return layout;
+}
+
+Processor::Processor (int id)
+    : juce::AudioProcessor (busesFor (id)),
+      engine (createEngine (id)),
+      catalogId (id),
+      descriptor (vendrelsuite::describe (id)),
+      parameterState (*this, nullptr, "VendrelState", createParameterLayout (id)),
+      cabinetName ("Original procedural cabinet")
+{
+    for (int j = 0; j < descriptor.parameterCount; ++j)
+        rawValues[(size_t) j] = parameterState.getRawParameterValue (descriptor.parameters[j].id);
+    bypassValue = parameterState.getRawParameterValue ("bypass");
+}
+
+Processor::~Processor() = default;
+
+const juce::String Processor::getName() const
+{
+    return juce::String ("Vendrel ") + descriptor.name;
+}
+
+void Processor::releaseResources()
+{
+    engine->allNotesOff();
+}
+
+double Processor::getTailLengthSeconds() const
+{
+    if (catalogId >= 31 && catalogId <= 40)
+        return 30.0;
+    if (catalogId > 54)
+        return 10.0;
+    return 0.0;
+}
+
+bool Processor::acceptsMidi() const { return catalogId > 54; }
+bool Processor::producesMidi() const { return false; }
+
+juce::AudioProcessorParameter* Processor::getBypassParameter() const
+{
+    return parameterState.getParameter ("bypass");
+}
+
+juce::AudioProcessorEditor* Processor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool Processor::hasEditor() const { return true; }
+int Processor::getNumPrograms() { return 1; }
+int Processor::getCurrentProgram() { return 0; }
+void Processor::setCurrentProgram (int) {}
+const juce::String Processor::getProgramName (int) { return "Default"; }
+void Processor::changeProgramName (int, const juce::String&) {}
+
+bool Processor::isBusesLayoutSupported (const BusesLayout& layout) const
+{
+    const auto out = layout.getMainOutputChannelSet();
+    if (out != juce::AudioChannelSet::stereo() && out != juce::AudioChannelSet::mono())
+        return false;
+    if (catalogId > 54)
+        return true;
+    return layout.getMainInputChannelSet() == out;
+}
+
+//==============================================================================
+std::vector<float> resampleLinear (const std::vector<float>& x, double fromRate, double toRate)
+{
+    const auto n = x.size();
+    if (n == 0)
+        return {};
+
+    // m = trunc(n to / from), limited to 1..2048; the comparisons also catch a NaN ratio.
+    const double wanted = std::trunc ((double) n * toRate / fromRate);
+    const std::size_t m = wanted >= 2048.0 ? 2048 : (wanted >= 1.0 ? (std::size_t) wanted : 1);
+
+    std::vector<float> y (m);
+    const auto last = n - 1;
+    for (std::size_t i = 0; i < m; ++i)
+    {
+        const double p = (double) i * fromRate / toRate;
+        const double whole = std::trunc (p);
+        const std::size_t i0 = whole >= (double) last ? last : (whole > 0.0 ? (std::size_t) whole : 0);
+        const std::size_t i1 = std::min (i0 + 1, last);
+        const float f = (float) (p - std::floor (p));
+        y[i] = f * (x[i1] - x[i0]) + x[i0];
+    }
+    return y;
+}
+
+void Processor::cabinetToEngine()
+{
+    if (! cabinetIR.empty())
+        engine->loadImpulseResponse (resampleLinear (cabinetIR, cabinetRate, currentRate));
+}
+
+void Processor::installCabinet (std::vector<float> samples, double rate, const juce::String& name)
+{
+    suspendProcessing (true);
+    const juce::ScopedLock lock (getCallbackLock());
+    cabinetIR = std::move (samples);
+    cabinetRate = rate;
+    cabinetToEngine();
+    cabinetName = name;
+    suspendProcessing (false);
+}
+
+} // namespace vendrel

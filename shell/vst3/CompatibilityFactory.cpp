@@ -1,0 +1,232 @@
+// The module's VST3 factory: the framework's factory (audio module and controller classes)
+// followed by a "Plugin Compatibility Class", so a host that has no moduleinfo.json for this
+// bundle can still ask which classes the module's classes replace.
+//
+// This file is compiled into the VST3 module only. The framework's own entry point is renamed
+// for that target (see cmake/VendrelPlugin.cmake) and wrapped here; everything else, the
+// instance creation above all, stays the framework's.
+
+#undef GetPluginFactory
+
+#include <pluginterfaces/base/funknown.h>
+#include <pluginterfaces/base/ibstream.h>
+#include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/vsttypes.h>
+
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+extern "C" Steinberg::IPluginFactory* PLUGIN_API juceGetPluginFactory();
+
+namespace vendrelvst3
+{
+using namespace Steinberg;
+
+// Not part of the 3.7.2 interfaces this framework ships, so it is declared here with the IID
+// that hosts query for.
+class IPluginCompatibility : public FUnknown
+{
+public:
+    virtual tresult PLUGIN_API getCompatibilityJSON (IBStream* stream) = 0;
+    static const FUID iid;
+};
+
+DECLARE_CLASS_IID (IPluginCompatibility, 0x4AFD4B6A, 0x35D7C240, 0xA5C31414, 0xFB7D15E6)
+DEF_CLASS_IID (IPluginCompatibility)
+
+constexpr const char* compatibilityCategory = "Plugin Compatibility Class";
+
+// Class IDs follow the framework's rule: two fixed words, then the manufacturer and plug-in codes.
+const TUID compatibilityClassId = INLINE_UID (0xABCDEF01, 0xC0DEF00D, JucePlugin_ManufacturerCode, JucePlugin_PluginCode);
+constexpr uint32 componentClassWords[4] = { 0xABCDEF01, 0x9182FAEB, (uint32) JucePlugin_ManufacturerCode, (uint32) JucePlugin_PluginCode };
+
+class Compatibility final : public IPluginCompatibility
+{
+public:
+    tresult PLUGIN_API getCompatibilityJSON (IBStream* stream) override
+    {
+        if (stream == nullptr)
+            return kInvalidArgument;
+
+        char uid[33] {};
+        std::snprintf (uid, sizeof (uid), "%08X%08X%08X%08X",
+                       (unsigned) componentClassWords[0], (unsigned) componentClassWords[1],
+                       (unsigned) componentClassWords[2], (unsigned) componentClassWords[3]);
+
+        // This module replaces no earlier classes.
+        const std::string json = std::string ("[{\"New\": \"") + uid + "\", \"Old\": []}]";
+        int32 written = 0;
+        return stream->write (const_cast<char*> (json.data()), (int32) json.size(), &written) == kResultOk
+                   && written == (int32) json.size() ? kResultTrue : kResultFalse;
+    }
+
+    tresult PLUGIN_API queryInterface (const TUID iidToQuery, void** obj) override
+    {
+        if (FUnknownPrivate::iidEqual (iidToQuery, IPluginCompatibility::iid)
+            || FUnknownPrivate::iidEqual (iidToQuery, FUnknown::iid))
+        {
+            addRef();
+            *obj = static_cast<IPluginCompatibility*> (this);
+            return kResultOk;
+        }
+        *obj = nullptr;
+        return kNoInterface;
+    }
+
+    uint32 PLUGIN_API addRef() override { return ++refCount; }
+    uint32 PLUGIN_API release() override
+    {
+        const auto remaining = --refCount;
+        if (remaining == 0)
+            delete this;
+        return remaining;
+    }
+
+private:
+    std::atomic<uint32> refCount { 1 };
+};
+
+class Factory final : public IPluginFactory3
+{
+public:
+    explicit Factory (IPluginFactory* framework) : inner (framework)
+    {
+        inner->queryInterface (IPluginFactory2::iid, reinterpret_cast<void**> (&inner2));
+        inner->queryInterface (IPluginFactory3::iid, reinterpret_cast<void**> (&inner3));
+    }
+
+    ~Factory()
+    {
+        if (inner3 != nullptr) inner3->release();
+        if (inner2 != nullptr) inner2->release();
+        inner->release();
+    }
+
+    tresult PLUGIN_API getFactoryInfo (PFactoryInfo* info) override { return inner->getFactoryInfo (info); }
+
+    int32 PLUGIN_API countClasses() override { return innerCount() + 1; }
+
+    tresult PLUGIN_API getClassInfo (int32 index, PClassInfo* info) override
+    {
+        if (index != innerCount())
+            return inner->getClassInfo (index, info);
+        if (info == nullptr)
+            return kInvalidArgument;
+        *info = PClassInfo (compatibilityClassId, PClassInfo::kManyInstances, compatibilityCategory, JucePlugin_Name);
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API getClassInfo2 (int32 index, PClassInfo2* info) override
+    {
+        if (index != innerCount())
+            return inner2 != nullptr ? inner2->getClassInfo2 (index, info) : kInvalidArgument;
+        if (info == nullptr)
+            return kInvalidArgument;
+        *info = classInfo2();
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API getClassInfoUnicode (int32 index, PClassInfoW* info) override
+    {
+        if (index != innerCount())
+            return inner3 != nullptr ? inner3->getClassInfoUnicode (index, info) : kInvalidArgument;
+        if (info == nullptr)
+            return kInvalidArgument;
+        info->fromAscii (classInfo2());
+        return kResultOk;
+    }
+
+    tresult PLUGIN_API createInstance (FIDString cid, FIDString iid, void** obj) override
+    {
+        if (obj == nullptr)
+            return kInvalidArgument;
+        if (cid != nullptr && std::memcmp (cid, compatibilityClassId, sizeof (TUID)) == 0)
+        {
+            *obj = nullptr;
+            if (iid == nullptr)
+                return kInvalidArgument;
+            auto* instance = new Compatibility();
+            TUID wanted;
+            std::memcpy (wanted, iid, sizeof (TUID));
+            const auto result = instance->queryInterface (wanted, obj);
+            instance->release();
+            return result;
+        }
+        return inner->createInstance (cid, iid, obj);
+    }
+
+    tresult PLUGIN_API setHostContext (FUnknown* context) override
+    {
+        return inner3 != nullptr ? inner3->setHostContext (context) : kNotImplemented;
+    }
+
+    tresult PLUGIN_API queryInterface (const TUID iidToQuery, void** obj) override
+    {
+        if (FUnknownPrivate::iidEqual (iidToQuery, IPluginFactory3::iid)
+            || FUnknownPrivate::iidEqual (iidToQuery, IPluginFactory2::iid)
+            || FUnknownPrivate::iidEqual (iidToQuery, IPluginFactory::iid)
+            || FUnknownPrivate::iidEqual (iidToQuery, FUnknown::iid))
+        {
+            addRef();
+            *obj = static_cast<IPluginFactory3*> (this);
+            return kResultOk;
+        }
+        *obj = nullptr;
+        return kNoInterface;
+    }
+
+    uint32 PLUGIN_API addRef() override { return ++refCount; }
+    uint32 PLUGIN_API release() override;
+
+private:
+    int32 innerCount() { return inner->countClasses(); }
+
+    static PClassInfo2 classInfo2()
+    {
+        return PClassInfo2 (compatibilityClassId, PClassInfo::kManyInstances, compatibilityCategory,
+                            JucePlugin_Name, 0, "", JucePlugin_Manufacturer, JucePlugin_VersionString,
+                            kVstVersionString);
+    }
+
+    std::atomic<uint32> refCount { 1 };
+    IPluginFactory* inner = nullptr;
+    IPluginFactory2* inner2 = nullptr;
+    IPluginFactory3* inner3 = nullptr;
+};
+
+Factory* globalFactory = nullptr;
+
+uint32 PLUGIN_API Factory::release()
+{
+    const auto remaining = --refCount;
+    if (remaining == 0)
+    {
+        if (globalFactory == this)
+            globalFactory = nullptr;
+        delete this;
+    }
+    return remaining;
+}
+
+} // namespace vendrelvst3
+
+extern "C" SMTG_EXPORT_SYMBOL Steinberg::IPluginFactory* PLUGIN_API GetPluginFactory()
+{
+    using namespace vendrelvst3;
+    if (globalFactory == nullptr)
+    {
+        auto* framework = juceGetPluginFactory();
+        if (framework == nullptr)
+            return nullptr;
+        globalFactory = new Factory (framework);
+    }
+    else
+    {
+        globalFactory->addRef();
+    }
+    return globalFactory;
+}
