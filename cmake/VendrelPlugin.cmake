@@ -53,6 +53,10 @@ target_sources(VendrelPlugin PRIVATE
     shell/State.cpp
     shell/Registration.cpp)
 
+# The editor's sources live in editor/ and are picked up as they are added.
+file(GLOB vendrel_editor_sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/editor/*.cpp")
+target_sources(VendrelPlugin PRIVATE ${vendrel_editor_sources})
+
 target_compile_definitions(VendrelPlugin
     PRIVATE
         VENDREL_CATALOG_ID=${VENDREL_CATALOG_ID}
@@ -78,6 +82,7 @@ target_link_libraries(VendrelPlugin
         juce::juce_audio_processors
         juce::juce_audio_formats
         juce::juce_gui_basics
+        juce::juce_dsp
     PUBLIC
         vendrel_engines
         PkgConfig::VENDREL_CODECS
