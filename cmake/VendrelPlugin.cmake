@@ -110,5 +110,3 @@ target_include_directories(VendrelPlugin_VST3 PRIVATE
 target_link_options(VendrelPlugin_VST3 PRIVATE
     "-Wl,--version-script=${PROJECT_SOURCE_DIR}/shell/vst3/exports.map")
 
-get_target_property(VENDREL_ARTEFACTS_DIR VendrelPlugin JUCE_PLUGIN_ARTEFACT_FILE)
-set(VENDREL_VST3_BUNDLE "$<TARGET_BUNDLE_DIR:VendrelPlugin_VST3>")
