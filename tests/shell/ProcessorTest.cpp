@@ -112,10 +112,11 @@ TEST (ParameterLayout, RangesSkewAndNormalisedDefaults)
     EXPECT_NEAR (p.parameterState.getParameter ("crush")->getDefaultValue(), 0.6f, 1e-6);
     EXPECT_EQ (p.parameterState.getParameter ("bypass")->getDefaultValue(), 0.0f);
 
-    // The unit is not passed on as a label, and every value starts at its default.
+    // The unit is not passed on as a label, and every value starts at its default (up to the
+    // framework's float round trip through the normalised range and the 0.001 grid).
     EXPECT_EQ (p.parameterState.getParameter ("tone")->getLabel(), "");
-    EXPECT_EQ (p.parameterState.getRawParameterValue ("tone")->load(), 8000.0f);
-    EXPECT_EQ (p.parameterState.getRawParameterValue ("output")->load(), 0.0f);
+    EXPECT_NEAR (p.parameterState.getRawParameterValue ("tone")->load(), 8000.0f, 1e-3f);
+    EXPECT_NEAR (p.parameterState.getRawParameterValue ("output")->load(), 0.0f, 1e-5f);
 }
 
 

@@ -1,0 +1,366 @@
+// The block routine: smoothing, bypass crossfade against the latency-aligned dry ring, the
+// non-finite guard, published meters, the waveform ring, the spectrum FIFO and MIDI handling.
+
+#include "support/TestEngines.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+using vendrel::Processor;
+using namespace vendreltest;
+
+namespace
+{
+
+constexpr double rate = 48000.0;
+
+juce::AudioBuffer<float> ramp (int channels, int n, float start = 0.001f)
+{
+    juce::AudioBuffer<float> b (channels, n);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < n; ++i)
+            b.setSample (c, i, start * (float) (i + 1) * (c == 0 ? 1.0f : -1.0f));
+    return b;
+}
+
+void process (Processor& p, juce::AudioBuffer<float>& b)
+{
+    juce::MidiBuffer midi;
+    p.processBlock (b, midi);
+}
+
+} // namespace
+
+TEST (BlockProcessing, BypassGlidesWithA15msTimeConstant)
+{
+    Processor p (5);
+    install<DelayEngine> (p, 0, 1.0f); // wet = dry + 1, so output - input = wetAmount
+    p.prepareToPlay (rate, 512);
+    setParameter (p, "bypass", 1.0f);
+
+    const int n = (int) (0.015 * rate);
+    juce::AudioBuffer<float> b (2, n);
+    b.clear();
+    process (p, b);
+    EXPECT_NEAR (b.getSample (0, n - 1), std::exp (-1.0), 1e-4);
+    EXPECT_NEAR (p.wetAmount, std::exp (-1.0), 1e-4);
+    // One step of the glide per sample: the first sample moved by exactly one coefficient.
+    EXPECT_FLOAT_EQ (b.getSample (0, 0), 1.0f - p.smoothingCoefficient);
+    EXPECT_NEAR (p.smoothingCoefficient, 0.0013879, 1e-7);
+}
+
+TEST (BlockProcessing, BypassedCallbackPassesTheDrySignalWhateverTheParameterSays)
+{
+    Processor p (5);
+    install<DelayEngine> (p, 0, 1.0f);
+    p.prepareToPlay (rate, 512);
+    juce::AudioBuffer<float> b (2, 48000);
+    b.clear();
+    juce::MidiBuffer midi;
+    p.processBlockBypassed (b, midi);
+    EXPECT_LT (std::abs (b.getSample (0, 47999)), 1e-6f);
+    EXPECT_LT (p.wetAmount, 1e-6f);
+}
+
+TEST (BlockProcessing, AfterPrepareWithBypassOnTheFirstSampleIsDry)
+{
+    Processor p (5);
+    install<DelayEngine> (p, 0, 1.0f);
+    setParameter (p, "bypass", 1.0f);
+    p.prepareToPlay (rate, 512);
+    auto b = ramp (2, 4);
+    const auto input = b;
+    process (p, b);
+    EXPECT_EQ (b.getSample (0, 0), input.getSample (0, 0));
+    EXPECT_EQ (b.getSample (1, 0), input.getSample (1, 0));
+}
+
+TEST (BlockProcessing, DryPathIsAlignedWithTheEngineLatency)
+{
+    Processor p (5);
+    install<DelayEngine> (p, 64);
+    setParameter (p, "bypass", 1.0f);
+    p.prepareToPlay (rate, 512);
+    EXPECT_EQ (p.getLatencySamples(), 64);
+    EXPECT_EQ (p.dryLeft.size(), 65u);
+    EXPECT_EQ (p.dryRight.size(), 65u);
+
+    // Bypassed or not, the output is the input 64 samples late, at any block size.
+    for (int block : { 1, 7, 64, 500 })
+    {
+        p.prepareToPlay (rate, block);
+        const auto input = ramp (2, 1000);
+        juce::AudioBuffer<float> out (2, 1000);
+        for (int start = 0; start < 1000; start += block)
+        {
+            const int len = std::min (block, 1000 - start);
+            juce::AudioBuffer<float> b (2, len);
+            for (int c = 0; c < 2; ++c)
+                b.copyFrom (c, 0, input, c, start, len);
+            process (p, b);
+            for (int c = 0; c < 2; ++c)
+                out.copyFrom (c, start, b, c, 0, len);
+        }
+        for (int i = 0; i < 1000; ++i)
+            ASSERT_EQ (out.getSample (0, i), i < 64 ? 0.0f : input.getSample (0, i - 64)) << block << " " << i;
+    }
+}
+
+TEST (BlockProcessing, NonFiniteEngineOutputBecomesSilence)
+{
+    Processor p (5);
+    install<NanEngine> (p);
+    p.prepareToPlay (rate, 512);
+    auto b = ramp (2, 256);
+    process (p, b);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 256; ++i)
+            ASSERT_EQ (b.getSample (c, i), 0.0f);
+    EXPECT_TRUE (std::isfinite (p.wetAmount));
+    for (float v : p.dryLeft)
+        EXPECT_TRUE (std::isfinite (v));
+    EXPECT_EQ (p.outputPeak.load(), 0.0f);
+}
+
+TEST (BlockProcessing, MonoBufferFeedsBothEngineInputsAndPeaksIncludeTheDiscardedRight)
+{
+    Processor p (5);
+    // An engine whose right output is louder than its left: only the left reaches a mono buffer.
+    struct Louder : DelayEngine
+    {
+        Louder() : DelayEngine (0) {}
+        void process (float* l, float* r, const float*) override { seenLeft.push_back (*l); seenRight.push_back (*r); *r = *l * 3.0f; }
+    };
+    auto& louder = install<Louder> (p);
+    p.prepareToPlay (rate, 512);
+    auto b = ramp (1, 100);
+    const auto input = b;
+    process (p, b);
+    ASSERT_EQ (louder.seenLeft.size(), 100u);
+    EXPECT_EQ (louder.seenLeft, louder.seenRight);
+    EXPECT_FLOAT_EQ (p.outputPeak.load(), 3.0f * input.getSample (0, 99));
+    EXPECT_FLOAT_EQ (p.inputPeak.load(), input.getSample (0, 99));
+    EXPECT_EQ (b.getSample (0, 50), input.getSample (0, 50));
+}
+
+TEST (BlockProcessing, PublishedValues)
+{
+    Processor p (5);
+    install<DelayEngine> (p, 0, 0.0f);
+    p.prepareToPlay (rate, 512);
+    auto b = ramp (2, 64);
+    process (p, b);
+    EXPECT_FLOAT_EQ (p.inputPeak.load(), 0.064f);
+    EXPECT_EQ (p.reductionLevel.load(), 3.25f);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ (p.engineMeters[(size_t) k].load(), (float) k + 0.5f);
+
+    // A block with channels but no samples publishes zero peaks and the engine's values.
+    juce::AudioBuffer<float> empty (2, 0);
+    process (p, empty);
+    EXPECT_EQ (p.inputPeak.load(), 0.0f);
+    EXPECT_EQ (p.outputPeak.load(), 0.0f);
+    EXPECT_EQ (p.reductionLevel.load(), 3.25f);
+
+    // A block without channels is ignored entirely.
+    p.inputPeak = 9.0f;
+    juce::AudioBuffer<float> none (0, 64);
+    process (p, none);
+    EXPECT_EQ (p.inputPeak.load(), 9.0f);
+}
+
+TEST (BlockProcessing, WaveformRingDecimatesByEightAcrossBlocks)
+{
+    Processor p (5);
+    install<DelayEngine> (p, 0, 0.0f);
+    p.prepareToPlay (rate, 512);
+    auto b = ramp (2, 512);
+    process (p, b);
+    EXPECT_EQ (p.waveformWrite.load(), 64u);
+    EXPECT_EQ (p.waveform[63].load(), b.getSample (0, 511));
+
+    // With 100-sample blocks the decimation phase carries over: 12, then 13 values (of 200 samples).
+    const auto before = p.waveformWrite.load();
+    auto c = ramp (2, 100);
+    process (p, c);
+    auto d = ramp (2, 100);
+    process (p, d);
+    EXPECT_EQ (p.waveformWrite.load() - before, 25u);
+}
+
+TEST (BlockProcessing, SpectrumFifoOnlyForEqualisersAndBoundedWhenFull)
+{
+    Processor eq (11);
+    eq.prepareToPlay (44100.0, 512);
+    EXPECT_EQ (eq.spectrumTap.rate.load(), 44100.0);
+    for (int i = 0; i < 40; ++i)
+    {
+        auto b = ramp (2, 512);
+        process (eq, b);
+        if (i == 0)
+            EXPECT_EQ (eq.spectrumTap.writeCount.load(), 512u);
+    }
+    EXPECT_EQ (eq.spectrumTap.fillLevel(), 16384u);
+    EXPECT_EQ (eq.spectrumTap.frames[5][0].load(), 0.006f);
+
+    Processor brakka (5);
+    brakka.prepareToPlay (rate, 512);
+    auto b = ramp (2, 512);
+    process (brakka, b);
+    EXPECT_EQ (brakka.spectrumTap.writeCount.load(), 0u);
+}
+
+TEST (BlockProcessing, SnapshotSmoothsOneStepPerSampleFromThePreparedValues)
+{
+    Processor p (5);
+    install<DelayEngine> (p, 0);
+    p.prepareToPlay (rate, 512);
+    const float before = p.snapshot[0];
+    EXPECT_EQ (before, p.rawValues[0]->load());
+    setParameter (p, "crush", 100.0f);
+    const float target = p.rawValues[0]->load();
+    auto b = ramp (2, 1);
+    process (p, b);
+    EXPECT_EQ (p.snapshot[0], before + (target - before) * p.smoothingCoefficient);
+    EXPECT_EQ (p.snapshot[6], 0.0f);
+}
+
+TEST (BlockProcessing, BrakkaOutputIsIndependentOfTheBlockSize)
+{
+    const int n = 20000;
+    juce::AudioBuffer<float> input (2, n);
+    std::mt19937 random (5);
+    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+    for (int i = 0; i < n; ++i)
+    {
+        const float env = std::exp (-(float) (i % 3000) / 300.0f);
+        input.setSample (0, i, env * noise (random));
+        input.setSample (1, i, 0.3f * std::sin ((float) i * 0.05f));
+    }
+
+    auto render = [&] (auto nextBlockSize) {
+        Processor p (5);
+        p.prepareToPlay (rate, 512);
+        juce::AudioBuffer<float> out (2, n);
+        int start = 0;
+        while (start < n)
+        {
+            const int len = std::min (nextBlockSize(), n - start);
+            juce::AudioBuffer<float> b (2, len);
+            for (int c = 0; c < 2; ++c)
+                b.copyFrom (c, 0, input, c, start, len);
+            process (p, b);
+            for (int c = 0; c < 2; ++c)
+                out.copyFrom (c, start, b, c, 0, len);
+            start += len;
+        }
+        return out;
+    };
+
+    const auto reference = render ([] { return 512; });
+    std::mt19937 splits (9);
+    std::uniform_int_distribution<int> size (1, 700);
+    for (auto next : std::vector<std::function<int()>> { [] { return 1; }, [] { return 7; }, [] { return 64; },
+                                                         [&] { return size (splits); } })
+    {
+        const auto out = render (next);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ (out.getSample (c, i), reference.getSample (c, i)) << c << " " << i;
+    }
+}
+
+//==============================================================================
+namespace
+{
+
+struct MidiFixture : ::testing::Test
+{
+    Processor p { 55 };
+    RecordingEngine* engine = nullptr;
+
+    void SetUp() override
+    {
+        engine = &install<RecordingEngine> (p);
+        p.prepareToPlay (rate, 512);
+        engine->log.clear();
+        engine->sample = 0;
+    }
+
+    void run (std::initializer_list<std::pair<int, juce::MidiMessage>> events, int n = 64)
+    {
+        juce::MidiBuffer midi;
+        for (const auto& [position, message] : events)
+            midi.addEvent (message, position);
+        juce::AudioBuffer<float> b (2, n);
+        b.clear();
+        p.processBlock (b, midi);
+        EXPECT_TRUE (midi.isEmpty()) << "the processor never outputs MIDI";
+    }
+};
+
+} // namespace
+
+TEST_F (MidiFixture, EventsArriveAtTheirSampleWithVelocityScaled)
+{
+    run ({ { 0, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 127) }, { 10, juce::MidiMessage::noteOn (3, 64, (juce::uint8) 64) },
+           { 20, juce::MidiMessage::noteOff (1, 60) }, { 30, juce::MidiMessage::noteOn (1, 64, (juce::uint8) 0) } });
+    const std::vector<std::string> expected = { "on 60 1.000000 @0", "on 64 " + std::to_string (64.0f / 127.0f) + " @10",
+                                                "off 60 @20", "off 64 @30" };
+    EXPECT_EQ (engine->log, expected);
+}
+
+TEST_F (MidiFixture, SustainPedalDefersNoteOffUntilItGoesUp)
+{
+    run ({ { 0, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100) }, { 1, juce::MidiMessage::controllerEvent (1, 64, 127) },
+           { 2, juce::MidiMessage::noteOff (1, 60) }, { 40, juce::MidiMessage::controllerEvent (1, 64, 0) } });
+    ASSERT_EQ (engine->log.size(), 2u);
+    EXPECT_EQ (engine->log[1], "off 60 @40");
+}
+
+TEST_F (MidiFixture, ReplayedKeyIsNotReleasedByThePedal)
+{
+    run ({ { 0, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100) }, { 1, juce::MidiMessage::controllerEvent (1, 64, 127) },
+           { 2, juce::MidiMessage::noteOff (1, 60) }, { 3, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90) },
+           { 4, juce::MidiMessage::controllerEvent (1, 64, 0) } });
+    for (const auto& entry : engine->log)
+        EXPECT_EQ (entry.rfind ("off", 0), std::string::npos) << entry;
+    EXPECT_TRUE (p.keyHeld[60]);
+    EXPECT_FALSE (p.keySustained[60]);
+}
+
+TEST_F (MidiFixture, PitchWheelAndAllNotesOff)
+{
+    run ({ { 0, juce::MidiMessage::pitchWheel (1, 16383) }, { 1, juce::MidiMessage::pitchWheel (1, 0) },
+           { 2, juce::MidiMessage::pitchWheel (1, 8192) }, { 3, juce::MidiMessage::noteOn (1, 70, (juce::uint8) 100) },
+           { 4, juce::MidiMessage::controllerEvent (1, 64, 127) }, { 5, juce::MidiMessage::allNotesOff (1) } });
+    ASSERT_EQ (engine->bends.size(), 3u);
+    EXPECT_EQ (engine->bends[0], 1.9997559f);
+    EXPECT_EQ (engine->bends[1], -2.0f);
+    EXPECT_EQ (engine->bends[2], 0.0f);
+    EXPECT_EQ (engine->log.back(), "all @5");
+    EXPECT_FALSE (p.sustainPedal);
+    EXPECT_FALSE (p.keyHeld[70]);
+}
+
+TEST_F (MidiFixture, EventsBeyondTheBlockAreDroppedAndInstrumentsStartFromSilence)
+{
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 64);
+    auto b = ramp (2, 64);
+    p.processBlock (b, midi);
+    EXPECT_TRUE (engine->log.empty());
+    EXPECT_TRUE (midi.isEmpty());
+    for (float v : engine->seenLeft)
+        ASSERT_EQ (v, 0.0f);
+}
+
+TEST_F (MidiFixture, OnScreenKeyboardNotesReachTheEngine)
+{
+    p.keyboardState.noteOn (1, 72, 0.5f);
+    run ({});
+    ASSERT_FALSE (engine->log.empty());
+    EXPECT_EQ (engine->log[0].rfind ("on 72", 0), 0u);
+}

@@ -1,0 +1,56 @@
+// Every catalog ID builds a working processor: silence stays silent, hostile input never leaks
+// NaN, infinities or subnormal numbers, at every supported sample rate.
+
+#include "shell/Processor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using vendrel::Processor;
+
+namespace
+{
+
+bool isSubnormal (float x) { return std::fpclassify (x) == FP_SUBNORMAL; }
+
+} // namespace
+
+TEST (CatalogSweep, SilenceStaysSilentAndHostileInputStaysFinite)
+{
+    const double rates[] = { 8000.0, 44100.0, 48000.0, 96000.0, 192000.0, 384000.0 };
+    for (int id = -1; id <= 63; ++id)
+    {
+        for (double rate : rates)
+        {
+            Processor p (id);
+            p.prepareToPlay (rate, 256);
+            juce::MidiBuffer midi;
+
+            juce::AudioBuffer<float> silence (2, 256);
+            silence.clear();
+            p.processBlock (silence, midi);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 256; ++i)
+                    ASSERT_EQ (silence.getSample (c, i), 0.0f) << "id " << id << " at " << rate;
+
+            juce::AudioBuffer<float> hostile (2, 256);
+            const float values[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                                     -std::numeric_limits<float>::infinity(), 1e30f, -1e30f, 1e-40f, 1.0f, -1.0f };
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 256; ++i)
+                    hostile.setSample (c, i, values[(size_t) (i + c) % 8]);
+            p.processBlock (hostile, midi);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 256; ++i)
+                {
+                    const float v = hostile.getSample (c, i);
+                    ASSERT_TRUE (std::isfinite (v)) << "id " << id << " at " << rate << " sample " << i;
+                    ASSERT_FALSE (isSubnormal (v)) << "id " << id << " at " << rate << " sample " << i;
+                }
+            ASSERT_TRUE (std::isfinite (p.outputPeak.load()));
+            ASSERT_TRUE (std::isfinite (p.reductionLevel.load()));
+        }
+    }
+}

@@ -1,0 +1,265 @@
+// State blobs and preset files: the byte layout, round trips, refusing other products, and
+// the cabinet response of product 53 with its checks.
+
+#include "support/TestEngines.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+using vendrel::Processor;
+using vendreltest::setParameter;
+
+namespace
+{
+
+juce::MemoryBlock blobOf (Processor& p)
+{
+    juce::MemoryBlock m;
+    p.getStateInformation (m);
+    return m;
+}
+
+juce::MemoryBlock wrap (const juce::XmlElement& xml)
+{
+    juce::MemoryBlock m;
+    juce::AudioProcessor::copyXmlToBinary (xml, m);
+    return m;
+}
+
+std::unique_ptr<juce::XmlElement> xmlOf (const juce::MemoryBlock& blob)
+{
+    const auto* bytes = static_cast<const char*> (blob.getData());
+    juce::uint32 length;
+    std::memcpy (&length, bytes + 4, 4);
+    return juce::parseXML (juce::String::fromUTF8 (bytes + 8, (int) length));
+}
+
+float value (Processor& p, const char* id) { return p.parameterState.getRawParameterValue (id)->load(); }
+
+juce::String encodeFloats (const std::vector<float>& samples)
+{
+    juce::MemoryBlock m (samples.data(), samples.size() * sizeof (float));
+    return m.toBase64Encoding();
+}
+
+// A product-53 blob with the given cabinet text and rate, and "output" at -6 dB.
+juce::MemoryBlock cabinetBlob (const juce::String& encoded, const juce::var& rate = {})
+{
+    Processor source (53);
+    setParameter (source, "output", -6.0f);
+    auto xml = xmlOf (blobOf (source));
+    xml->setAttribute ("cabinetIR", encoded);
+    xml->setAttribute ("cabinetName", "room.wav");
+    if (! rate.isVoid())
+        xml->setAttribute ("cabinetRate", rate.toString());
+    return wrap (*xml);
+}
+
+} // namespace
+
+TEST (State, BlobLayoutOfAFreshInstance)
+{
+    Processor p (5);
+    const auto blob = blobOf (p);
+    const auto* bytes = static_cast<const unsigned char*> (blob.getData());
+    ASSERT_GT (blob.getSize(), 9u);
+    EXPECT_EQ (std::memcmp (bytes, "VC2!", 4), 0);
+    juce::uint32 length;
+    std::memcpy (&length, bytes + 4, 4);
+    EXPECT_EQ (blob.getSize(), 8u + length + 1u);
+    EXPECT_EQ (bytes[8 + length], 0);
+    const juce::String text = juce::String::fromUTF8 ((const char*) bytes + 8, (int) length);
+    EXPECT_FALSE (text.trimEnd().containsChar ('\n')) << "the XML is written on a single line";
+
+    const auto xml = xmlOf (blob);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "VendrelState");
+    EXPECT_EQ (xml->getIntAttribute ("product"), 5);
+    EXPECT_FALSE (xml->hasAttribute ("cabinetIR"));
+    juce::StringArray ids;
+    for (auto* child : xml->getChildIterator())
+    {
+        EXPECT_EQ (child->getTagName(), "PARAM");
+        ids.add (child->getStringAttribute ("id"));
+    }
+    ids.sort (false);
+    EXPECT_EQ (ids.joinIntoString (","), "attack,blend,bypass,crush,output,sustain,tone");
+}
+
+TEST (State, RoundTripRestoresEveryParameter)
+{
+    Processor a (5);
+    setParameter (a, "crush", 80.0f);
+    setParameter (a, "tone", 1234.0f);
+    setParameter (a, "bypass", 1.0f);
+    const auto blob = blobOf (a);
+
+    Processor b (5);
+    b.setStateInformation (blob.getData(), (int) blob.getSize());
+    for (const char* id : { "crush", "attack", "sustain", "blend", "tone", "output", "bypass" })
+        EXPECT_EQ (value (b, id), value (a, id)) << id;
+    EXPECT_NEAR (value (b, "crush"), 80.0f, 1e-3f);
+}
+
+TEST (State, ForeignOrMalformedBlobsChangeNothing)
+{
+    Processor source (5);
+    setParameter (source, "crush", 80.0f);
+    auto xml = xmlOf (blobOf (source));
+
+    auto foreign = *xml;
+    foreign.setAttribute ("product", 6);
+    auto otherTag = *xml;
+    otherTag.setTagName ("SomethingElse");
+
+    const auto good = blobOf (source);
+    auto badMagic = good;
+    static_cast<char*> (badMagic.getData())[0] = 'X';
+    juce::MemoryBlock eightBytes (good.getData(), 8);
+    auto truncated = good;
+    truncated.setSize (good.getSize() / 2);
+    juce::MemoryBlock garbage (1000);
+    garbage.fillWith (0xab);
+
+    for (const auto& blob : { wrap (foreign), wrap (otherTag), badMagic, eightBytes, truncated, garbage })
+    {
+        Processor p (5);
+        p.setStateInformation (blob.getData(), (int) blob.getSize());
+        EXPECT_NEAR (value (p, "crush"), 60.0f, 1e-3f);
+    }
+
+    Processor p (5);
+    p.setStateInformation (nullptr, 0);
+    p.setStateInformation (good.getData(), -1);
+    EXPECT_NEAR (value (p, "crush"), 60.0f, 1e-3f);
+}
+
+TEST (State, BlobWithoutProductIsAcceptedByTheHostButNotAsAPreset)
+{
+    Processor source (5);
+    setParameter (source, "crush", 80.0f);
+    auto xml = xmlOf (blobOf (source));
+    xml->removeAttribute ("product");
+    const auto blob = wrap (*xml);
+
+    Processor p (5);
+    p.setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_NEAR (value (p, "crush"), 80.0f, 1e-3f);
+    EXPECT_FALSE (p.isPresetForThisProduct (blob.getData(), blob.getSize()));
+}
+
+TEST (Presets, SaveReplacesTheExtensionAndLoadChecksTheProduct)
+{
+    const juce::TemporaryFile folderHolder;
+    const auto folder = folderHolder.getFile();
+    ASSERT_TRUE (folder.createDirectory());
+
+    Processor a (5);
+    setParameter (a, "crush", 80.0f);
+    ASSERT_TRUE (a.savePreset (folder.getChildFile ("mix.txt")));
+    const auto saved = folder.getChildFile ("mix.vendrelpreset");
+    ASSERT_TRUE (saved.existsAsFile());
+    EXPECT_FALSE (folder.getChildFile ("mix.txt").exists());
+    juce::MemoryBlock onDisk;
+    saved.loadFileAsData (onDisk);
+    EXPECT_EQ (onDisk, blobOf (a)) << "a preset holds exactly the state blob";
+
+    ASSERT_TRUE (a.savePreset (folder.getChildFile ("plain")));
+    EXPECT_TRUE (folder.getChildFile ("plain.vendrelpreset").existsAsFile());
+
+    Processor b (5);
+    EXPECT_EQ (b.loadPreset (saved), Processor::PresetLoadResult::loaded);
+    EXPECT_NEAR (value (b, "crush"), 80.0f, 1e-3f);
+
+    Processor other (6);
+    EXPECT_EQ (other.loadPreset (saved), Processor::PresetLoadResult::wrongProduct);
+
+    const auto notABlob = folder.getChildFile ("notes.vendrelpreset");
+    notABlob.replaceWithText ("hello");
+    EXPECT_EQ (b.loadPreset (notABlob), Processor::PresetLoadResult::wrongProduct);
+    const auto empty = folder.getChildFile ("empty.vendrelpreset");
+    empty.create();
+    EXPECT_EQ (b.loadPreset (empty), Processor::PresetLoadResult::wrongProduct);
+    EXPECT_EQ (b.loadPreset (folder.getChildFile ("missing.vendrelpreset")), Processor::PresetLoadResult::unreadable);
+    EXPECT_NEAR (value (b, "crush"), 80.0f, 1e-3f);
+}
+
+TEST (Presets, FailedSaveLeavesTheOldFileIntact)
+{
+    const juce::TemporaryFile folderHolder;
+    const auto folder = folderHolder.getFile();
+    ASSERT_TRUE (folder.createDirectory());
+    const auto target = folder.getChildFile ("keep.vendrelpreset");
+    target.replaceWithText ("old contents");
+
+    // A directory in the way of the target cannot be written.
+    Processor p (5);
+    ASSERT_TRUE (folder.getChildFile ("blocked.vendrelpreset").createDirectory());
+    EXPECT_FALSE (p.savePreset (folder.getChildFile ("blocked.txt")));
+    EXPECT_EQ (target.loadFileAsString(), "old contents");
+}
+
+TEST (Cabinet, AcceptedResponsesAreInstalledAndWrittenBack)
+{
+    std::vector<float> response (2048);
+    for (size_t i = 0; i < response.size(); ++i)
+        response[i] = std::sin ((float) i) * 0.5f;
+    const auto blob = cabinetBlob (encodeFloats (response), 96000.0);
+
+    Processor p (53);
+    p.prepareToPlay (48000.0, 512);
+    p.setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_EQ (p.cabinetIR, response);
+    EXPECT_EQ (p.cabinetRate, 96000.0);
+    EXPECT_EQ (p.cabinetName, "room.wav");
+    EXPECT_NEAR (value (p, "output"), -6.0f, 1e-3f);
+
+    const auto xml = xmlOf (blobOf (p));
+    EXPECT_EQ (xml->getStringAttribute ("cabinetIR"), encodeFloats (response));
+    EXPECT_EQ (xml->getStringAttribute ("cabinetName"), "room.wav");
+    EXPECT_EQ (xml->getDoubleAttribute ("cabinetRate"), 96000.0);
+}
+
+TEST (Cabinet, RefusedResponsesLeaveTheStoredOneButRestoreParameters)
+{
+    std::vector<float> tooLong (2049, 0.1f), withLoud (16, 0.1f), withNan (16, 0.1f);
+    withLoud[3] = 4.5f;
+    withNan[5] = std::nanf ("");
+    juce::MemoryBlock sixBytes (6);
+    sixBytes.fillWith (1);
+
+    for (const auto& encoded : { encodeFloats (tooLong), encodeFloats (withLoud), encodeFloats (withNan),
+                                 sixBytes.toBase64Encoding(), juce::String ("not base64 at all"), juce::String() })
+    {
+        Processor p (53);
+        p.installCabinet ({ 0.25f, 0.5f }, 44100.0, "kept.wav");
+        const auto blob = cabinetBlob (encoded);
+        p.setStateInformation (blob.getData(), (int) blob.getSize());
+        EXPECT_EQ (p.cabinetIR, (std::vector<float> { 0.25f, 0.5f }));
+        EXPECT_EQ (p.cabinetName, "kept.wav");
+        EXPECT_NEAR (value (p, "output"), -6.0f, 1e-3f);
+    }
+}
+
+TEST (Cabinet, RateIsLimitedAndDefaultsToTheCurrentRate)
+{
+    struct Case { juce::var rate; double stored; };
+    for (const auto& c : { Case { 1000.0, 8000.0 }, Case { 500000.0, 384000.0 }, Case { {}, 44100.0 },
+                           Case { 22050.0, 22050.0 } })
+    {
+        Processor p (53);
+        p.prepareToPlay (44100.0, 512);
+        const auto blob = cabinetBlob (encodeFloats ({ 0.1f, 0.2f }), c.rate);
+        p.setStateInformation (blob.getData(), (int) blob.getSize());
+        EXPECT_EQ (p.cabinetRate, c.stored) << c.rate.toString();
+    }
+}
+
+TEST (Cabinet, OnlyProduct53StoresAResponse)
+{
+    Processor p (5);
+    p.installCabinet ({ 0.1f }, 48000.0, "x.wav");
+    EXPECT_FALSE (xmlOf (blobOf (p))->hasAttribute ("cabinetIR"));
+}
