@@ -19,7 +19,8 @@ DynamicsEngine::Processed DynamicsEngine::processBrakka (float L, float R, float
 
     // Linked peak detector: the attack time only while the peak is strictly above the level.
     float e = envelope[0];
-    const float k = timeCoefficient (e >= peak ? p[2] : p[1], sampleRate);
+    const float k = e >= peak ? releaseCoefficient (p[2], sampleRate, timeCoefficient)
+                              : attackCoefficient (p[1], sampleRate, timeCoefficient);
     e = e - (peak - e) * k;
     if (std::fabs (e) < 1.0e-25f)
         e = 0.0f;
@@ -37,7 +38,7 @@ DynamicsEngine::Processed DynamicsEngine::processBrakka (float L, float R, float
     float wL = (float) sections[0].run (fp::tanhf (L * g * 1.5f) / 1.5f);
     float wR = (float) sections[1].run (fp::tanhf (R * g * 1.5f) / 1.5f);
 
-    const float o = fp::powf (10.0f, 0.05f * p[5]);
+    const float o = outputGain (p[5], sampleRate, [] (float db, double) noexcept { return fp::powf (10.0f, 0.05f * db); });
     wL = wL * o;
     wR = wR * o;
 

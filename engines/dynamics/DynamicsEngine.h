@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace vendrelsuite
@@ -66,6 +67,28 @@ float levelDb (float level) noexcept;
 // above it; slope = 1 - 1/ratio. A NaN "over" falls into the first case.
 float softKnee (float over, float slope, float halfWidth) noexcept;
 
+// Remembers the last answer of a pure function of one float (and the rate): parameters arrive
+// smoothed and settle, so most samples ask the same question again. Returning the cached
+// result is bit-identical to recomputing it.
+template <typename Function>
+struct CachedByInput
+{
+    float input = std::numeric_limits<float>::quiet_NaN(); // NaN never compares equal: first call computes
+    double rate = -1.0;
+    float output = 0.0f;
+
+    float operator() (float x, double sampleRate, Function f) noexcept
+    {
+        if (x != input || sampleRate != rate)
+        {
+            input = x;
+            rate = sampleRate;
+            output = f (x, sampleRate);
+        }
+        return output;
+    }
+};
+
 class DynamicsEngine
 {
 public:
@@ -105,6 +128,12 @@ public:
     void processPair (int k, FilterType type, double frequency, double q, double gainDb, float& left, float& right) noexcept;
 
 private:
+    using Computation = float (*) (float, double) noexcept;
+
+    // Per-sample results cached on their inputs (see CachedByInput). Not state of the sound:
+    // prepare leaves them alone, since a hit can only ever return what would be recomputed.
+    CachedByInput<Computation> attackCoefficient, releaseCoefficient, outputGain;
+
     // What a model hands to the common output stage.
     struct Processed
     {
