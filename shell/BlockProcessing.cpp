@@ -127,6 +127,9 @@ void Processor::processSamples (juce::AudioBuffer<float>& buffer, juce::MidiBuff
 
     float inPeak = 0.0f, outPeak = 0.0f;
     const auto ringLength = (std::uint64_t) dryLeft.size();
+    // An engine's latency is fixed between two prepares, so asking once per block is the same
+    // as asking per sample.
+    const bool alignedDry = engine->latencySamples() == 0;
     const bool isEqualiser = catalogId >= 11 && catalogId <= 18;
     const float coefficient = smoothingCoefficient;
 
@@ -150,14 +153,12 @@ void Processor::processSamples (juce::AudioBuffer<float>& buffer, juce::MidiBuff
 
         dryLeft[(size_t) dryPosition] = L;
         dryRight[(size_t) dryPosition] = R;
-        const std::uint64_t next = (dryPosition + 1) % ringLength;
-        float dryL = dryLeft[(size_t) next];
-        float dryR = dryRight[(size_t) next];
-        if (engine->latencySamples() == 0)
-        {
-            dryL = L;
-            dryR = R;
-        }
+        // The position always stays below the ring length, so wrapping is a compare, not a division.
+        std::uint64_t next = dryPosition + 1;
+        if (next >= ringLength)
+            next = 0;
+        const float dryL = alignedDry ? L : dryLeft[(size_t) next];
+        const float dryR = alignedDry ? R : dryRight[(size_t) next];
 
         engine->process (&L, &R, snapshot.data());
 
