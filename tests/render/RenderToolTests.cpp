@@ -168,6 +168,26 @@ TEST_F (RenderTool, DemoFileIsTheSameWhateverTheBlockSize)
     }
 }
 
+TEST_F (RenderTool, WarnsWhenTheIntegerFileClipsAndFloatKeepsThePeaks)
+{
+    // Only the crushed path, 12 dB up: well over full scale.
+    const juce::StringArray hot { "--set", "crush=0", "--set", "blend=100", "--set", "output=12" };
+
+    auto args = hot;
+    args.add (path ("fixed.wav"));
+    const auto fixed = runTool (args);
+    ASSERT_EQ (fixed.exitCode, 0) << fixed.output;
+    EXPECT_TRUE (fixed.output.contains ("samples above 0 dBFS were clipped")) << fixed.output;
+    EXPECT_LE (readAudio (scratch / "fixed.wav").audio.getMagnitude (0, 288000), 1.0f);
+
+    args = hot;
+    args.addArray ({ "--float", path ("float.wav") });
+    const auto floating = runTool (args);
+    ASSERT_EQ (floating.exitCode, 0) << floating.output;
+    EXPECT_FALSE (floating.output.contains ("clipped")) << floating.output;
+    EXPECT_GT (readAudio (scratch / "float.wav").audio.getMagnitude (0, 288000), 1.5f);
+}
+
 TEST_F (RenderTool, PresetSetsTheParametersAndSetOverridesIt)
 {
     Processor saved (5);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ostream>
+#include <span>
 
 namespace vendrel::render
 {
@@ -280,7 +281,7 @@ std::optional<Failure> openInput (const Options& options, Source& source)
 
     const double rate = reader.sampleRate;
     if (! (rate >= lowestRate && rate <= highestRate) || rate != std::floor (rate))
-        return Failure { exitFailure, name + " is at " + juce::String (rate) + " Hz: rates from " + juce::String (lowestRate)
+        return Failure { exitFailure, name + " is at " + juce::String (rate) + " Hz: whole-number rates from " + juce::String (lowestRate)
                                           + " to " + juce::String (highestRate) + " Hz can be rendered" };
     if (options.rate && *options.rate != (int) rate)
         return Failure { exitUsage, "--rate " + juce::String (*options.rate) + " does not match " + name + " at " + juce::String ((int) rate)
@@ -302,6 +303,37 @@ juce::String progressLine (double done, double seconds)
            + juce::String (seconds, 1) + " s";
 }
 
+void useDemo (const Options& options, Source& source)
+{
+    source.rate = options.rate.value_or (defaultRate);
+    source.demo = makeDemoSignal (source.rate);
+    source.frames = source.demo.getNumSamples();
+    source.channels = 2;
+    if (vendrelsuite::familyOf (options.product) == Family::instrument)
+    {
+        source.phrase = makeDemoPhrase (source.rate);
+        source.description = "demo phrase (MIDI)";
+    }
+    else
+    {
+        source.description = "demo signal";
+    }
+}
+
+void printSummary (std::ostream& out, const Processor& processor, const Options& options, const Source& source,
+                   const Figures& figures, int bits)
+{
+    out << processor.getName() << " (product " << options.product << "): " << source.description << ", "
+        << (int) source.rate << " Hz " << (source.channels == 1 ? "mono" : "stereo") << ", "
+        << juce::String ((double) source.frames / source.rate, 3) << " s, block " << options.blockSize << "\n"
+        << "  input peak      " << decibels (figures.inputPeak) << " dBFS\n"
+        << "  output peak     " << decibels (figures.outputPeak) << " dBFS\n"
+        << "  gain reduction  up to " << juce::String (figures.largestReduction, 1) << " dB\n"
+        << "  latency         " << figures.latency << " samples" << (figures.latency > 0 ? " (compensated)" : "") << "\n"
+        << "wrote " << options.output << " (" << (bits == 32 ? "32-bit float" : "24-bit") << " WAV, "
+        << source.frames << " frames)\n";
+}
+
 std::optional<Failure> renderToFile (const Options& options, Console& console)
 {
     Processor processor (options.product);
@@ -311,27 +343,10 @@ std::optional<Failure> renderToFile (const Options& options, Console& console)
     applySettings (processor, options);
 
     Source source;
-    if (options.input)
-    {
-        if (auto failure = openInput (options, source))
-            return failure;
-    }
-    else
-    {
-        source.rate = options.rate.value_or (defaultRate);
-        source.demo = makeDemoSignal (source.rate);
-        source.frames = source.demo.getNumSamples();
-        source.channels = 2;
-        if (vendrelsuite::familyOf (options.product) == Family::instrument)
-        {
-            source.phrase = makeDemoPhrase (source.rate);
-            source.description = "demo phrase (MIDI)";
-        }
-        else
-        {
-            source.description = "demo signal";
-        }
-    }
+    if (! options.input)
+        useDemo (options, source);
+    else if (auto failure = openInput (options, source))
+        return failure;
 
     // The output goes to a hidden file next to the target and is renamed over it only when
     // complete, so a failed run leaves no file and never touches an existing one.
@@ -341,100 +356,90 @@ std::optional<Failure> renderToFile (const Options& options, Console& console)
     if (! target.getParentDirectory().isDirectory())
         return Failure { exitFailure, "output folder does not exist: " + target.getParentDirectory().getFullPathName() };
 
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    const juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
     const int bits = options.floatOutput ? 32 : 24;
+    auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
+    if (stream->failedToOpen())
+        return Failure { exitFailure, "cannot write " + options.output + ": " + stream->getStatus().getErrorMessage() };
+
+    std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (
+        stream.get(), source.rate, (unsigned int) source.channels, bits, {}, 0));
+    if (writer == nullptr)
+        return Failure { exitFailure, "cannot write " + options.output + " as a " + juce::String (bits) + "-bit WAV file" };
+    stream.release(); // the writer owns it now
+
+    Stream render;
+    render.sampleRate = source.rate;
+    render.channels = source.channels;
+    render.frames = source.frames;
+    render.blockSizes = { options.blockSize };
+    render.midi = source.phrase.getNumEvents() > 0 ? &source.phrase : nullptr;
+
+    if (source.reader != nullptr)
+        render.read = [&] (juce::AudioBuffer<float>& block, juce::int64 start, int count)
+        {
+            if (! source.reader->read (block.getArrayOfWritePointers(), block.getNumChannels(), start, count))
+                return juce::Result::fail ("cannot read " + source.description + " at frame " + juce::String (start));
+            return juce::Result::ok();
+        };
+    else if (render.midi == nullptr)
+        render.read = [&] (juce::AudioBuffer<float>& block, juce::int64 start, int count)
+        {
+            for (int c = 0; c < block.getNumChannels(); ++c)
+                block.copyFrom (c, 0, source.demo, c, (int) start, count);
+            return juce::Result::ok();
+        };
+
+    // A 24-bit file holds at most full scale: count what the writer has to clip.
+    juce::int64 clipped = 0;
+    render.write = [&] (const juce::AudioBuffer<float>& block, int offset, int count)
     {
-        auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
-        if (stream->failedToOpen())
-            return Failure { exitFailure, "cannot write " + options.output + ": " + stream->getStatus().getErrorMessage() };
+        if (bits != 32)
+            for (int c = 0; c < block.getNumChannels(); ++c)
+                for (const float x : std::span (block.getReadPointer (c, offset), (size_t) count))
+                    clipped += std::abs (x) > 1.0f ? 1 : 0;
+        if (! writer->writeFromAudioSampleBuffer (block, offset, count))
+            return juce::Result::fail ("cannot write " + options.output + " (is the disk full?)");
+        return juce::Result::ok();
+    };
 
-        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (
-            stream.get(), source.rate, (unsigned int) source.channels, bits, {}, 0));
-        if (writer == nullptr)
-            return Failure { exitFailure, "cannot write " + options.output + " as a " + juce::String (bits) + "-bit WAV file" };
-        stream.release(); // the writer owns it now
-
-        Stream render;
-        render.sampleRate = source.rate;
-        render.channels = source.channels;
-        render.frames = source.frames;
-        render.blockSizes = { options.blockSize };
-        render.midi = source.phrase.getNumEvents() > 0 ? &source.phrase : nullptr;
-
-        const juce::String inputName = source.description;
-        if (source.reader != nullptr)
-            render.read = [&] (juce::AudioBuffer<float>& block, juce::int64 start, int count)
-            {
-                if (! source.reader->read (block.getArrayOfWritePointers(), block.getNumChannels(), start, count))
-                    return juce::Result::fail ("cannot read " + inputName + " at frame " + juce::String (start));
-                return juce::Result::ok();
-            };
-        else if (render.midi == nullptr)
-            render.read = [&] (juce::AudioBuffer<float>& block, juce::int64 start, int count)
-            {
-                for (int c = 0; c < block.getNumChannels(); ++c)
-                    block.copyFrom (c, 0, source.demo, c, (int) start, count);
-                return juce::Result::ok();
-            };
-
-        juce::int64 clipped = 0;
-        render.write = [&] (const juce::AudioBuffer<float>& block, int offset, int count)
+    const double seconds = (double) source.frames / source.rate;
+    const bool bar = console.progressBar && seconds > progressBarSeconds;
+    int shown = -1;
+    render.progress = [&] (double done)
+    {
+        if (console.interrupted != nullptr && console.interrupted->load())
+            return juce::Result::fail ("interrupted: nothing written");
+        if (bar && (int) (done * 100.0) != shown)
         {
-            if (bits != 32)
-                for (int c = 0; c < block.getNumChannels(); ++c)
-                    for (int i = 0; i < count; ++i)
-                        clipped += std::abs (block.getSample (c, offset + i)) > 1.0f ? 1 : 0;
-            if (! writer->writeFromAudioSampleBuffer (block, offset, count))
-                return juce::Result::fail ("cannot write " + options.output + " (is the disk full?)");
-            return juce::Result::ok();
-        };
+            shown = (int) (done * 100.0);
+            console.err << progressLine (done, seconds) << std::flush;
+        }
+        return juce::Result::ok();
+    };
 
-        const double seconds = (double) source.frames / source.rate;
-        const bool bar = console.progressBar && seconds > progressBarSeconds;
-        int shown = -1;
-        render.progress = [&] (double done)
-        {
-            if (console.interrupted != nullptr && console.interrupted->load())
-                return juce::Result::fail ("interrupted: nothing written");
-            if (bar && (int) (done * 100.0) != shown)
-            {
-                shown = (int) (done * 100.0);
-                console.err << progressLine (done, seconds) << std::flush;
-            }
-            return juce::Result::ok();
-        };
+    Figures figures;
+    const auto result = vendrel::render::render (processor, render, figures);
+    if (bar)
+        console.err << "\n" << std::flush;
+    if (result.failed())
+        return Failure { exitFailure, result.getErrorMessage() };
 
-        Figures figures;
-        const auto result = vendrel::render::render (processor, render, figures);
-        if (bar)
-            console.err << "\n" << std::flush;
-        if (result.failed())
-            return Failure { exitFailure, result.getErrorMessage() };
+    writer.reset(); // completes the header and closes the file
 
-        writer.reset(); // completes the header and closes the file
+    // Read back what reached the disk before it replaces anything.
+    const std::unique_ptr<juce::AudioFormatReader> check (juce::WavAudioFormat().createReaderFor (
+        new juce::FileInputStream (temporary.getFile()), true));
+    if (check == nullptr || check->lengthInSamples != source.frames || (int) check->numChannels != source.channels)
+        return Failure { exitFailure, "cannot write " + options.output + ": the file on disk is incomplete (is the disk full?)" };
 
-        // Read back what reached the disk before it replaces anything.
-        std::unique_ptr<juce::AudioFormatReader> check (juce::WavAudioFormat().createReaderFor (
-            new juce::FileInputStream (temporary.getFile()), true));
-        if (check == nullptr || check->lengthInSamples != source.frames || (int) check->numChannels != source.channels)
-            return Failure { exitFailure, "cannot write " + options.output + ": the file on disk is incomplete (is the disk full?)" };
+    // rename() replaces the target in one step (the framework's move deletes it first).
+    if (std::rename (temporary.getFile().getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+        return Failure { exitFailure, "cannot replace " + options.output + ": " + juce::String (std::strerror (errno)) };
 
-        if (std::rename (temporary.getFile().getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
-            return Failure { exitFailure, "cannot replace " + options.output + ": " + juce::String (std::strerror (errno)) };
-
-        auto& out = console.out;
-        out << processor.getName() << " (product " << options.product << "): " << source.description << ", "
-            << (int) source.rate << " Hz " << (source.channels == 1 ? "mono" : "stereo") << ", "
-            << juce::String (seconds, 3) << " s, block " << options.blockSize << "\n"
-            << "  input peak      " << decibels (figures.inputPeak) << " dBFS\n"
-            << "  output peak     " << decibels (figures.outputPeak) << " dBFS\n"
-            << "  gain reduction  up to " << juce::String (figures.largestReduction, 1) << " dB\n"
-            << "  latency         " << figures.latency << " samples" << (figures.latency > 0 ? " (compensated)" : "") << "\n"
-            << "wrote " << options.output << " (" << (bits == 32 ? "32-bit float" : "24-bit") << " WAV, "
-            << source.frames << " frames)\n";
-        if (clipped > 0)
-            console.err << "vendrel-render: warning: " << clipped << " samples above 0 dBFS were clipped in the 24-bit file (--float keeps them)\n";
-    }
+    printSummary (console.out, processor, options, source, figures, bits);
+    if (clipped > 0)
+        console.err << "vendrel-render: warning: " << clipped << " samples above 0 dBFS were clipped in the 24-bit file (--float keeps them)\n";
     return std::nullopt;
 }
 
