@@ -138,8 +138,8 @@ juce::AudioBuffer<float> renderBuffer (Processor& processor, const juce::AudioBu
     };
 
     Figures local;
-    const auto result = render (processor, stream, figures != nullptr ? *figures : local);
-    jassertquiet (result.wasOk());
+    if (render (processor, stream, figures != nullptr ? *figures : local).failed())
+        output.setSize (0, 0);
     return output;
 }
 

@@ -18,7 +18,9 @@ struct Figures
 {
     float inputPeak = 0.0f;        // linear, over the input frames
     float outputPeak = 0.0f;       // linear, over the output frames that are kept
-    float largestReduction = 0.0f; // dB: the largest gain reduction the processor published after a block
+    // dB: the largest gain reduction the processor published after a block. Like a host's meter
+    // it is read once per block, so unlike the audio it can depend on the block size.
+    float largestReduction = 0.0f;
     int latency = 0;               // samples, as reported after prepareToPlay
 };
 
@@ -47,7 +49,8 @@ struct Stream
 // cannot take the channel layout or a callback stopped the render.
 juce::Result render (Processor& processor, const Stream& stream, Figures& figures);
 
-// The whole input in memory: the output has the input's channels and length.
+// The whole input in memory: the output has the input's channels and length (no channels and
+// no frames when the processor cannot take the layout).
 juce::AudioBuffer<float> renderBuffer (Processor& processor, const juce::AudioBuffer<float>& input,
                                        double sampleRate, std::vector<int> blockSizes = { 512 },
                                        Figures* figures = nullptr, const juce::MidiMessageSequence* midi = nullptr);
