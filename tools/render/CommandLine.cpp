@@ -135,26 +135,26 @@ juce::Result checkSetting (int product, const juce::String& assignment, std::pai
 //==============================================================================
 juce::String listing()
 {
-    struct Row { juce::String id, name, family, description; };
-    std::vector<Row> rows { { "ID", "name", "family", "description" } };
+    struct Row { juce::String id, name, description, family; };
+    std::vector<Row> rows { { "ID", "name", "description", "family" } };
     for (int id = vendrelsuite::firstCatalogId; id <= vendrelsuite::lastCatalogId; ++id)
     {
         const auto d = vendrelsuite::describe (id);
-        rows.push_back ({ juce::String (id), d.name, vendrelsuite::familyName (vendrelsuite::familyOf (id)), d.description });
+        rows.push_back ({ juce::String (id), d.name, d.description, vendrelsuite::familyName (vendrelsuite::familyOf (id)) });
     }
 
-    int idWidth = 0, nameWidth = 0, familyWidth = 0;
+    int idWidth = 0, nameWidth = 0, descriptionWidth = 0;
     for (const auto& r : rows)
     {
         idWidth = std::max (idWidth, r.id.length());
         nameWidth = std::max (nameWidth, r.name.length());
-        familyWidth = std::max (familyWidth, r.family.length());
+        descriptionWidth = std::max (descriptionWidth, r.description.length());
     }
 
     juce::String text;
     for (const auto& r : rows)
         text << r.id.paddedLeft (' ', idWidth) << "  " << r.name.paddedRight (' ', nameWidth) << "  "
-             << r.family.paddedRight (' ', familyWidth) << "  " << r.description << "\n";
+             << r.description.paddedRight (' ', descriptionWidth) << "  " << r.family << "\n";
     return text;
 }
 
@@ -464,7 +464,7 @@ juce::String usage()
            "                  so with IN --rate must match it\n"
            "  --block N       host block size, 1 to " + juce::String (largestBlock) + " (default 512); the output does not depend on it\n"
            "  --float         write 32-bit float instead of 24-bit\n"
-           "  --list          list the products: ID, name, family, description\n"
+           "  --list          list the products: ID, name, description, family\n"
            "  --params        list the product's parameters: id, label, range, default, unit\n";
 }
 
