@@ -98,8 +98,7 @@ target_include_directories(vendrel_shell INTERFACE
     "$<TARGET_PROPERTY:VendrelPlugin,JUCE_GENERATED_SOURCES_DIRECTORY>"
     "${PROJECT_SOURCE_DIR}")
 target_compile_definitions(vendrel_shell INTERFACE
-    JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1
-    JUCE_STANDALONE_APPLICATION=1)
+    JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=1)
 
 # VST3: the framework's factory is wrapped so the module lists its compatibility class too, and
 # only the three entry points are exported.
