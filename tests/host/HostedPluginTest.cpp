@@ -61,14 +61,15 @@ juce::String vst3ParameterId (const std::string& id)
 // A few seconds that look like a mix bus: kick and snare hits, a bass line and a sustained tone
 // with vibrato, slightly different per side. Peaks reach about -2 dBFS, quiet passages sit far
 // below, so a compressor moves in and out of reduction.
-juce::AudioBuffer<float> programSignal (int frames)
+juce::AudioBuffer<float> programSignal (double seconds, double sampleRate = rate)
 {
+    const int frames = (int) (seconds * sampleRate);
     juce::AudioBuffer<float> signal (2, frames);
     juce::Random random (0x5eed);
     constexpr double twoPi = 6.283185307179586;
     for (int i = 0; i < frames; ++i)
     {
-        const double t = i / rate;
+        const double t = i / sampleRate;
         const double beat = std::fmod (t, 0.5);
         const double kick = std::sin (twoPi * 50.0 * beat * (1.0 + 2.0 * std::exp (-beat * 40.0))) * std::exp (-beat * 9.0);
         const double offbeat = std::fmod (t + 0.25, 0.5);
@@ -81,7 +82,7 @@ juce::AudioBuffer<float> programSignal (int frames)
     return signal;
 }
 
-// Index of the first sample that differs between the first two channels of a and b, or -1.
+// Index of the first sample that differs between the first channels of a and b, or -1.
 int firstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int channels, int& channel)
 {
     for (channel = 0; channel < channels; ++channel)
@@ -113,7 +114,9 @@ std::string processSideBySide (juce::AudioProcessor& hosted, juce::AudioProcesso
 {
     // Block sizes a host may use, a single sample and an empty block among them.
     const int sizes[] = { 512, 100, 1, 333, 64, 0, 511, 256 };
-    const int channels = 2;
+    const int channels = hosted.getTotalNumOutputChannels();
+    if (channels != reference.getTotalNumOutputChannels() || channels < 1)
+        return "the two sides have different layouts";
     juce::AudioBuffer<float> a (channels, maxBlock), b (channels, maxBlock);
     juce::MidiBuffer midiA, midiB;
     anyProcessing = false;
@@ -249,17 +252,39 @@ TEST_F (HostedPlugin, ParametersInOrderAsTheHostSeesThem)
     }
 }
 
-TEST_F (HostedPlugin, AudioThroughTheModuleEqualsTheProcessorInProcess)
+struct ProcessingCase
 {
+    const char* what;
+    double rate;
+    int channels;
+};
+
+class HostedProcessing : public HostedPlugin, public ::testing::WithParamInterface<ProcessingCase>
+{
+};
+
+TEST_P (HostedProcessing, AudioThroughTheModuleEqualsTheProcessorInProcess)
+{
+    const auto& c = GetParam();
     auto hosted = load();
     ASSERT_NE (hosted, nullptr);
     vendrel::Processor reference (build.catalogId);
-    hosted->prepareToPlay (rate, maxBlock);
-    reference.prepareToPlay (rate, maxBlock);
+
+    // The layout the host asks for: mono or stereo, on the input too unless it is an instrument.
+    juce::AudioProcessor::BusesLayout layout;
+    const auto set = c.channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    if (! build.instrument)
+        layout.inputBuses.add (set);
+    layout.outputBuses.add (set);
+    ASSERT_TRUE (hosted->setBusesLayout (layout));
+    ASSERT_TRUE (reference.setBusesLayout (layout));
+
+    hosted->prepareToPlay (c.rate, maxBlock);
+    reference.prepareToPlay (c.rate, maxBlock);
 
     const int productParameters = (int) build.parameterIds.size() - 1;
     const int bypassIndex = productParameters;
-    const auto input = programSignal ((int) (2.5 * rate));
+    const auto input = programSignal (2.5, c.rate);
 
     // Parameters move at the start, move again mid-stream, bypass is switched on and off by its
     // parameter, and a stretch runs through processBlockBypassed: on both sides at the same blocks.
@@ -286,6 +311,12 @@ TEST_F (HostedPlugin, AudioThroughTheModuleEqualsTheProcessorInProcess)
     EXPECT_TRUE (anyProcessing) << "the output never differed from the input";
     hosted->releaseResources();
 }
+
+INSTANTIATE_TEST_SUITE_P (RatesAndLayouts, HostedProcessing,
+                          ::testing::Values (ProcessingCase { "stereo48k", 48000.0, 2 },
+                                             ProcessingCase { "stereo44k1", 44100.0, 2 },
+                                             ProcessingCase { "mono96k", 96000.0, 1 }),
+                          [] (const auto& info) { return std::string (info.param.what); });
 
 struct StateCase
 {
@@ -346,7 +377,7 @@ TEST_P (HostedState, FreshInstanceGetsBackEveryParameter)
     restored->prepareToPlay (rate, maxBlock);
     reference.prepareToPlay (rate, maxBlock);
     bool anyProcessing = false;
-    EXPECT_EQ (processSideBySide (*restored, reference, programSignal ((int) rate), [] (int) {}, [] (int) { return false; },
+    EXPECT_EQ (processSideBySide (*restored, reference, programSignal (1.0), [] (int) {}, [] (int) { return false; },
                                   anyProcessing),
                "");
     EXPECT_EQ (anyProcessing, ! GetParam().bypass);
