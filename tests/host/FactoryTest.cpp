@@ -72,6 +72,11 @@ std::u16string utf16 (const std::string& ascii)
     return std::u16string (ascii.begin(), ascii.end());
 }
 
+std::u16string utf16 (const char8* ascii)
+{
+    return utf16 (std::string (ascii));
+}
+
 std::u16string utf16 (const char16* text)
 {
     return std::u16string (reinterpret_cast<const char16_t*> (text));
@@ -218,41 +223,39 @@ TEST_F (ModuleFactory, ListsTheThreeClassesInOrderInAllThreeForms)
         const std::string subCategories = expected.hasSubCategories ? build.subCategories : "";
         const TUID cid = INLINE_UID (words.words[0], words.words[1], words.words[2], words.words[3]);
 
+        // The fields the three forms share; the texts are compared as UTF-16 whatever their form.
+        auto checkCommon = [&] (const auto& record)
+        {
+            EXPECT_EQ (std::memcmp (record.cid, cid, sizeof (TUID)), 0);
+            EXPECT_EQ (record.cardinality, 0x7FFFFFFF);
+            EXPECT_STREQ (record.category, expected.category);
+            EXPECT_EQ (utf16 (record.name), utf16 (build.name));
+        };
+        auto checkExtended = [&] (const auto& record)
+        {
+            checkCommon (record);
+            EXPECT_EQ (record.classFlags, index < 2 ? build.classFlags : 0u);
+            EXPECT_EQ (std::string (record.subCategories), subCategories);
+            EXPECT_EQ (utf16 (record.vendor), utf16 (hosttest::vendor));
+            EXPECT_EQ (utf16 (record.version), utf16 (hosttest::version));
+            // Whatever the SDK the module was built with calls itself, never a borrowed string.
+            EXPECT_EQ (utf16 (record.sdkVersion), utf16 (kVstVersionString));
+        };
+
         PClassInfo info;
         ASSERT_EQ (factory->getClassInfo (index, &info), kResultOk);
-        EXPECT_EQ (std::memcmp (info.cid, cid, sizeof (TUID)), 0);
-        EXPECT_EQ (info.cardinality, 0x7FFFFFFF);
-        EXPECT_STREQ (info.category, expected.category);
-        EXPECT_EQ (std::string (info.name), build.name);
-
+        checkCommon (info);
         uint32 w[4] {};
         FUID::fromTUID (info.cid).to4Int (w[0], w[1], w[2], w[3]);
         EXPECT_EQ (hexOfWords ({ { w[0], w[1], w[2], w[3] } }), hexOfWords (words));
 
         PClassInfo2 info2;
         ASSERT_EQ (factory2->getClassInfo2 (index, &info2), kResultOk);
-        EXPECT_EQ (std::memcmp (info2.cid, cid, sizeof (TUID)), 0);
-        EXPECT_EQ (info2.cardinality, 0x7FFFFFFF);
-        EXPECT_STREQ (info2.category, expected.category);
-        EXPECT_EQ (std::string (info2.name), build.name);
-        EXPECT_EQ (info2.classFlags, 0u);
-        EXPECT_EQ (std::string (info2.subCategories), subCategories);
-        EXPECT_STREQ (info2.vendor, hosttest::vendor);
-        EXPECT_STREQ (info2.version, hosttest::version);
-        // Whatever the SDK the module was built with calls itself, never a borrowed string.
-        EXPECT_STREQ (info2.sdkVersion, kVstVersionString);
+        checkExtended (info2);
 
         PClassInfoW infoW;
         ASSERT_EQ (factory3->getClassInfoUnicode (index, &infoW), kResultOk);
-        EXPECT_EQ (std::memcmp (infoW.cid, cid, sizeof (TUID)), 0);
-        EXPECT_EQ (infoW.cardinality, 0x7FFFFFFF);
-        EXPECT_STREQ (infoW.category, expected.category);
-        EXPECT_EQ (utf16 (infoW.name), utf16 (build.name));
-        EXPECT_EQ (infoW.classFlags, 0u);
-        EXPECT_EQ (std::string (infoW.subCategories), subCategories);
-        EXPECT_EQ (utf16 (infoW.vendor), utf16 (hosttest::vendor));
-        EXPECT_EQ (utf16 (infoW.version), utf16 (hosttest::version));
-        EXPECT_EQ (utf16 (infoW.sdkVersion), utf16 (kVstVersionString));
+        checkExtended (infoW);
     }
 }
 

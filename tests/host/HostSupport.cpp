@@ -18,6 +18,8 @@ const ExpectedBuild& expectedBuild()
         b.pluginCode = ((std::uint32_t) 'V' << 24) | ((std::uint32_t) 'b' << 16)
                      | ((std::uint32_t) ('0' + b.catalogId / 10) << 8) | (std::uint32_t) ('0' + b.catalogId % 10);
         b.subCategories = b.instrument ? "Instrument|Synth" : "Fx";
+        b.classFlags = b.instrument ? 2u : 0u;
+        b.midiControllerParameters = b.instrument ? 16 * 130 : 0;
 
         for (int j = 0; j < descriptor.parameterCount; ++j)
         {

@@ -19,6 +19,13 @@ struct ExpectedBuild
     std::string subCategories; // "Fx" for effects, "Instrument|Synth" for instruments
     std::vector<std::string> parameterIds;    // descriptor order, then "bypass"
     std::vector<std::string> parameterNames;  // the labels, then "Bypass"
+
+    // Instruments: the framework marks their audio and controller classes "simple mode
+    // supported" (class flag 2), and after the product's own parameters lists one parameter per
+    // MIDI channel and controller number (16 x 130), because a VST3 host hands controllers such
+    // as the sustain pedal, and pitch bend, to a plug-in only as parameter changes.
+    std::uint32_t classFlags = 0;
+    int midiControllerParameters = 0;
 };
 
 constexpr const char* vendor = "Vendrel Audio";

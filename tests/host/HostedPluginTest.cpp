@@ -136,14 +136,19 @@ std::string processSideBySide (juce::AudioProcessor& hosted, juce::AudioProcesso
         }
         midiA.clear();
         midiB.clear();
-        if (build.instrument && n > 0 && block % 8 == 0)
+        if (build.instrument && block % 4 == 0 && n >= 8)
         {
-            // Instruments play a note per few blocks; the host turns it into a VST3 note event.
+            // Instruments: the host turns notes into VST3 note events, and the pedal and the
+            // bend into changes of the framework's controller parameters, which the module turns
+            // back into MIDI. Each event gets a sample of its own, so their order is never in doubt.
             const int note = 48 + block % 24;
             for (auto* midi : { &midiA, &midiB })
             {
-                midi->addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), n / 3);
-                midi->addEvent (juce::MidiMessage::noteOff (1, note - 8), n - 1);
+                midi->addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+                midi->addEvent (juce::MidiMessage::controllerEvent (1, 64, 127), 1);
+                midi->addEvent (juce::MidiMessage::noteOff (1, note - 8), n / 3);
+                midi->addEvent (juce::MidiMessage::pitchWheel (1, (block * 1031) % 16384), n / 2);
+                midi->addEvent (juce::MidiMessage::controllerEvent (1, 64, 0), n - 1);
             }
         }
 
@@ -210,7 +215,7 @@ TEST_F (HostedPlugin, LoadedInstanceProperties)
     auto* bypass = hosted->getBypassParameter();
     ASSERT_NE (bypass, nullptr);
     EXPECT_EQ (bypass->getName (100), "Bypass");
-    EXPECT_EQ (bypass, hosted->getParameters().getLast());
+    EXPECT_EQ (bypass, hosted->getParameters()[(int) build.parameterIds.size() - 1]) << "bypass comes after the product's own";
     hosted->releaseResources();
 }
 
@@ -229,10 +234,11 @@ TEST_F (HostedPlugin, ParametersInOrderAsTheHostSeesThem)
 
     const auto& params = hosted->getParameters();
     const auto& own = reference.getParameters();
-    ASSERT_EQ ((size_t) params.size(), build.parameterNames.size());
-    ASSERT_EQ (params.size(), own.size());
+    const int ours = (int) build.parameterNames.size();
+    ASSERT_EQ (own.size(), ours);
+    ASSERT_EQ (params.size(), ours + build.midiControllerParameters);
 
-    for (int j = 0; j < params.size(); ++j)
+    for (int j = 0; j < ours; ++j)
     {
         SCOPED_TRACE ("parameter " + std::to_string (j) + " " + build.parameterIds[(size_t) j]);
         auto* p = params[j];
@@ -249,6 +255,13 @@ TEST_F (HostedPlugin, ParametersInOrderAsTheHostSeesThem)
             EXPECT_EQ (p->getNumSteps(), own[j]->getNumSteps());
         // The host shows the plug-in's own value text.
         EXPECT_EQ (p->getText (p->getDefaultValue(), 128), own[j]->getText (own[j]->getDefaultValue(), 128));
+    }
+
+    // Whatever follows is the framework's MIDI controller emulation, hidden from automation.
+    for (int j = ours; j < params.size(); ++j)
+    {
+        EXPECT_TRUE (params[j]->getName (100).startsWith ("MIDI CC ")) << params[j]->getName (100);
+        EXPECT_FALSE (params[j]->isAutomatable());
     }
 }
 
@@ -308,7 +321,8 @@ TEST_P (HostedProcessing, AudioThroughTheModuleEqualsTheProcessorInProcess)
 
     bool anyProcessing = false;
     EXPECT_EQ (processSideBySide (*hosted, reference, input, beforeBlock, bypassedBlock, anyProcessing), "");
-    EXPECT_TRUE (anyProcessing) << "the output never differed from the input";
+    if (! build.instrument) // an instrument has no input to differ from
+        EXPECT_TRUE (anyProcessing) << "the output never differed from the input";
     hosted->releaseResources();
 }
 
@@ -363,7 +377,7 @@ TEST_P (HostedState, FreshInstanceGetsBackEveryParameter)
     restored->setStateInformation (hostedState.getData(), (int) hostedState.getSize());
 
     const auto& params = restored->getParameters();
-    ASSERT_EQ (params.size(), count);
+    ASSERT_EQ (params.size(), count + build.midiControllerParameters);
     for (int j = 0; j < count; ++j)
     {
         SCOPED_TRACE ("parameter " + build.parameterIds[(size_t) j]);
@@ -380,7 +394,8 @@ TEST_P (HostedState, FreshInstanceGetsBackEveryParameter)
     EXPECT_EQ (processSideBySide (*restored, reference, programSignal (1.0), [] (int) {}, [] (int) { return false; },
                                   anyProcessing),
                "");
-    EXPECT_EQ (anyProcessing, ! GetParam().bypass);
+    if (! build.instrument)
+        EXPECT_EQ (anyProcessing, ! GetParam().bypass);
     restored->releaseResources();
 }
 
