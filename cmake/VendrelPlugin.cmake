@@ -109,3 +109,7 @@ target_include_directories(VendrelPlugin_VST3 PRIVATE
 target_link_options(VendrelPlugin_VST3 PRIVATE
     "-Wl,--version-script=${PROJECT_SOURCE_DIR}/shell/vst3/exports.map")
 
+# The bundle folder "<name>.vst3". On Linux the VST3 target is a plain module library written into
+# the bundle's Contents folder, not a CMake bundle target, so $<TARGET_BUNDLE_DIR> does not apply;
+# the framework records the bundle path on the target instead.
+set(VENDREL_VST3_BUNDLE "$<GENEX_EVAL:$<TARGET_PROPERTY:VendrelPlugin_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>")

@@ -112,6 +112,8 @@ public:
 
     tresult PLUGIN_API getClassInfo (int32 index, PClassInfo* info) override
     {
+        if (isOutsideTheList (index))
+            return kInvalidArgument;
         if (index != innerCount())
             return inner->getClassInfo (index, info);
         if (info == nullptr)
@@ -122,6 +124,8 @@ public:
 
     tresult PLUGIN_API getClassInfo2 (int32 index, PClassInfo2* info) override
     {
+        if (isOutsideTheList (index))
+            return kInvalidArgument;
         if (index != innerCount())
             return inner2 != nullptr ? inner2->getClassInfo2 (index, info) : kInvalidArgument;
         if (info == nullptr)
@@ -132,6 +136,8 @@ public:
 
     tresult PLUGIN_API getClassInfoUnicode (int32 index, PClassInfoW* info) override
     {
+        if (isOutsideTheList (index))
+            return kInvalidArgument;
         if (index != innerCount())
             return inner3 != nullptr ? inner3->getClassInfoUnicode (index, info) : kInvalidArgument;
         if (info == nullptr)
@@ -184,6 +190,10 @@ public:
 
 private:
     int32 innerCount() { return inner->countClasses(); }
+
+    // The framework's factory indexes its class list without a range check, so an index outside
+    // the list would read past its end; such an index is refused here, for all three forms.
+    bool isOutsideTheList (int32 index) { return index < 0 || index > innerCount(); }
 
     static PClassInfo2 classInfo2()
     {

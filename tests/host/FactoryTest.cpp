@@ -1,0 +1,375 @@
+// The built module as a VST3 host first meets it: the shared object is opened, its entry point
+// called and its factory asked for its classes, exactly as a Linux host does it, with nothing of
+// the framework's hosting code in between.
+
+#include "HostSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <pluginterfaces/base/funknown.h>
+#include <pluginterfaces/base/ibstream.h>
+#include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/vsttypes.h>
+#include <public.sdk/source/common/memorystream.h>
+
+#include <juce_core/juce_core.h>
+
+#include <dlfcn.h>
+#include <elf.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+
+using namespace Steinberg;
+
+namespace hosttest
+{
+// The optional interface behind the "Plugin Compatibility Class"; the SDK this framework ships
+// predates it, so it is declared here. (Not in the unnamed namespace: the compiler would see
+// that nothing in this file implements it and turn every call into a pure virtual call.)
+class IPluginCompatibility : public FUnknown
+{
+public:
+    virtual tresult PLUGIN_API getCompatibilityJSON (IBStream* stream) = 0;
+};
+} // namespace hosttest
+
+namespace
+{
+using hosttest::IPluginCompatibility;
+const TUID pluginCompatibilityIid = INLINE_UID (0x4AFD4B6A, 0x35D7C240, 0xA5C31414, 0xFB7D15E6);
+
+struct ExpectedClass
+{
+    const char* category;
+    uint32 secondWord; // the first word is 0xABCDEF01, the last two the four-character codes
+    bool hasSubCategories;
+};
+
+const ExpectedClass expectedClasses[] = {
+    { "Audio Module Class", 0x9182FAEB, true },
+    { "Component Controller Class", 0x1234ABCD, true },
+    { "Plugin Compatibility Class", 0xC0DEF00D, false },
+};
+
+struct ClassWords
+{
+    uint32 words[4];
+};
+
+ClassWords expectedWords (const ExpectedClass& c)
+{
+    return { { 0xABCDEF01, c.secondWord, hosttest::manufacturerCode, hosttest::expectedBuild().pluginCode } };
+}
+
+std::u16string utf16 (const std::string& ascii)
+{
+    return std::u16string (ascii.begin(), ascii.end());
+}
+
+std::u16string utf16 (const char8* ascii)
+{
+    return utf16 (std::string (ascii));
+}
+
+std::u16string utf16 (const char16* text)
+{
+    return std::u16string (reinterpret_cast<const char16_t*> (text));
+}
+
+std::string hexOfWords (const ClassWords& w)
+{
+    char text[33] {};
+    std::snprintf (text, sizeof (text), "%08X%08X%08X%08X", (unsigned) w.words[0], (unsigned) w.words[1],
+                   (unsigned) w.words[2], (unsigned) w.words[3]);
+    return text;
+}
+
+//==============================================================================
+// The module opened the way a Linux host opens it. It stays loaded for the whole suite.
+class LoadedModule
+{
+public:
+    LoadedModule()
+    {
+        handle = dlopen (hosttest::moduleBinaryPath().c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr)
+        {
+            error = dlerror();
+            return;
+        }
+        using EntryFn = bool (PLUGIN_API*) (void*);
+        auto entry = reinterpret_cast<EntryFn> (dlsym (handle, "ModuleEntry"));
+        entered = entry != nullptr && entry (handle);
+        getFactory = reinterpret_cast<GetFactoryProc> (dlsym (handle, "GetPluginFactory"));
+    }
+
+    ~LoadedModule()
+    {
+        if (handle == nullptr)
+            return;
+        using ExitFn = bool (PLUGIN_API*)();
+        if (auto exit = reinterpret_cast<ExitFn> (dlsym (handle, "ModuleExit")); exit != nullptr && entered)
+            exit();
+        dlclose (handle);
+    }
+
+    void* handle = nullptr;
+    bool entered = false;
+    GetFactoryProc getFactory = nullptr;
+    std::string error;
+};
+
+class ModuleFactory : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { module = new LoadedModule(); }
+    static void TearDownTestSuite()
+    {
+        delete module;
+        module = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_NE (module->handle, nullptr) << module->error;
+        ASSERT_TRUE (module->entered) << "ModuleEntry is missing or returned false";
+        ASSERT_NE (module->getFactory, nullptr);
+        factory = module->getFactory();
+        ASSERT_NE (factory, nullptr);
+        factory->queryInterface (IPluginFactory2::iid, reinterpret_cast<void**> (&factory2));
+        factory->queryInterface (IPluginFactory3::iid, reinterpret_cast<void**> (&factory3));
+        ASSERT_NE (factory2, nullptr);
+        ASSERT_NE (factory3, nullptr);
+    }
+
+    void TearDown() override
+    {
+        if (factory3 != nullptr) factory3->release();
+        if (factory2 != nullptr) factory2->release();
+        if (factory != nullptr) factory->release();
+    }
+
+    static inline LoadedModule* module = nullptr;
+    IPluginFactory* factory = nullptr;
+    IPluginFactory2* factory2 = nullptr;
+    IPluginFactory3* factory3 = nullptr;
+};
+
+//==============================================================================
+// The names a host can look up in the module's dynamic symbol table: defined, global or weak,
+// and not hidden. Read straight from the ELF file, so nothing the module hides is missed.
+std::set<std::string> exportedSymbols (const std::string& path)
+{
+    std::ifstream in (path, std::ios::binary);
+    const std::string bytes ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
+    std::set<std::string> names;
+    if (bytes.size() < sizeof (Elf64_Ehdr) || std::memcmp (bytes.data(), ELFMAG, SELFMAG) != 0)
+        return names;
+
+    const auto* header = reinterpret_cast<const Elf64_Ehdr*> (bytes.data());
+    const auto* sections = reinterpret_cast<const Elf64_Shdr*> (bytes.data() + header->e_shoff);
+    for (int s = 0; s < header->e_shnum; ++s)
+    {
+        if (sections[s].sh_type != SHT_DYNSYM)
+            continue;
+        const char* strings = bytes.data() + sections[sections[s].sh_link].sh_offset;
+        const auto* symbols = reinterpret_cast<const Elf64_Sym*> (bytes.data() + sections[s].sh_offset);
+        const auto count = sections[s].sh_size / sizeof (Elf64_Sym);
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            const auto binding = ELF64_ST_BIND (symbols[i].st_info);
+            const auto visibility = ELF64_ST_VISIBILITY (symbols[i].st_other);
+            if (symbols[i].st_shndx != SHN_UNDEF && (binding == STB_GLOBAL || binding == STB_WEAK)
+                && visibility == STV_DEFAULT)
+                names.insert (strings + symbols[i].st_name);
+        }
+    }
+    return names;
+}
+
+TEST (ModuleExports, ExactlyTheThreeLinuxEntryPoints)
+{
+    const std::set<std::string> expected { "GetPluginFactory", "ModuleEntry", "ModuleExit" };
+    EXPECT_EQ (exportedSymbols (hosttest::moduleBinaryPath()), expected);
+}
+
+//==============================================================================
+TEST_F (ModuleFactory, FactoryInfo)
+{
+    PFactoryInfo info;
+    ASSERT_EQ (factory->getFactoryInfo (&info), kResultOk);
+    EXPECT_STREQ (info.vendor, hosttest::vendor);
+    EXPECT_STREQ (info.url, "");
+    EXPECT_STREQ (info.email, "");
+    EXPECT_EQ (info.flags, 16); // PFactoryInfo::kUnicode and nothing else
+}
+
+TEST_F (ModuleFactory, ListsTheThreeClassesInOrderInAllThreeForms)
+{
+    const auto& build = hosttest::expectedBuild();
+    ASSERT_EQ (factory->countClasses(), 3);
+
+    for (int32 index = 0; index < 3; ++index)
+    {
+        SCOPED_TRACE ("class index " + std::to_string (index));
+        const auto& expected = expectedClasses[index];
+        const auto words = expectedWords (expected);
+        const std::string subCategories = expected.hasSubCategories ? build.subCategories : "";
+        const TUID cid = INLINE_UID (words.words[0], words.words[1], words.words[2], words.words[3]);
+
+        // The fields the three forms share; the texts are compared as UTF-16 whatever their form.
+        auto checkCommon = [&] (const auto& record)
+        {
+            EXPECT_EQ (std::memcmp (record.cid, cid, sizeof (TUID)), 0);
+            EXPECT_EQ (record.cardinality, 0x7FFFFFFF);
+            EXPECT_STREQ (record.category, expected.category);
+            EXPECT_EQ (utf16 (record.name), utf16 (build.name));
+        };
+        auto checkExtended = [&] (const auto& record)
+        {
+            checkCommon (record);
+            EXPECT_EQ (record.classFlags, index < 2 ? build.classFlags : 0u);
+            EXPECT_EQ (std::string (record.subCategories), subCategories);
+            EXPECT_EQ (utf16 (record.vendor), utf16 (hosttest::vendor));
+            EXPECT_EQ (utf16 (record.version), utf16 (hosttest::version));
+            // Whatever the SDK the module was built with calls itself, never a borrowed string.
+            EXPECT_EQ (utf16 (record.sdkVersion), utf16 (kVstVersionString));
+        };
+
+        PClassInfo info;
+        ASSERT_EQ (factory->getClassInfo (index, &info), kResultOk);
+        checkCommon (info);
+        uint32 w[4] {};
+        FUID::fromTUID (info.cid).to4Int (w[0], w[1], w[2], w[3]);
+        EXPECT_EQ (hexOfWords ({ { w[0], w[1], w[2], w[3] } }), hexOfWords (words));
+
+        PClassInfo2 info2;
+        ASSERT_EQ (factory2->getClassInfo2 (index, &info2), kResultOk);
+        checkExtended (info2);
+
+        PClassInfoW infoW;
+        ASSERT_EQ (factory3->getClassInfoUnicode (index, &infoW), kResultOk);
+        checkExtended (infoW);
+    }
+}
+
+TEST_F (ModuleFactory, ClassIdBytesOnThisPlatform)
+{
+    // Linux lays the four words out big-endian, one after the other (Windows would use the
+    // COM layout instead): "Vdrl" and "Vb05" appear as plain characters in the last 8 bytes.
+    const auto words = expectedWords (expectedClasses[0]);
+    PClassInfo info;
+    ASSERT_EQ (factory->getClassInfo (0, &info), kResultOk);
+#if ! COM_COMPATIBLE
+    unsigned char expected[16];
+    for (int w = 0; w < 4; ++w)
+        for (int b = 0; b < 4; ++b)
+            expected[w * 4 + b] = (unsigned char) (words.words[w] >> (24 - 8 * b));
+    EXPECT_EQ (std::memcmp (info.cid, expected, 16), 0);
+    EXPECT_EQ (std::memcmp (info.cid + 8, "Vdrl", 4), 0);
+#endif
+    FUID::String text {};
+    FUID::fromTUID (info.cid).toString (text);
+    EXPECT_EQ (std::string (text), hexOfWords (words));
+}
+
+TEST_F (ModuleFactory, IndicesOutsideTheListAreRefused)
+{
+    for (const int32 index : { -1, 3, 1000 })
+    {
+        SCOPED_TRACE ("index " + std::to_string (index));
+        PClassInfo info;
+        PClassInfo2 info2;
+        PClassInfoW infoW;
+        EXPECT_EQ (factory->getClassInfo (index, &info), kInvalidArgument);
+        EXPECT_EQ (factory2->getClassInfo2 (index, &info2), kInvalidArgument);
+        EXPECT_EQ (factory3->getClassInfoUnicode (index, &infoW), kInvalidArgument);
+    }
+}
+
+TEST_F (ModuleFactory, CompatibilityClassWritesItsJson)
+{
+    PClassInfo info;
+    ASSERT_EQ (factory->getClassInfo (2, &info), kResultOk);
+
+    void* object = nullptr;
+    ASSERT_EQ (factory->createInstance (info.cid, pluginCompatibilityIid, &object), kResultOk);
+    ASSERT_NE (object, nullptr);
+    auto* compatibility = static_cast<IPluginCompatibility*> (object);
+
+    EXPECT_EQ (compatibility->getCompatibilityJSON (nullptr), kInvalidArgument);
+
+    auto* stream = new MemoryStream();
+    ASSERT_EQ (compatibility->getCompatibilityJSON (stream), kResultOk);
+    const std::string text (stream->getData(), (size_t) stream->getSize());
+    stream->release();
+
+    // One entry: the audio class, which replaces no earlier class.
+    const auto json = juce::JSON::parse (juce::String (text));
+    ASSERT_TRUE (json.isArray()) << text;
+    ASSERT_EQ (json.size(), 1) << text;
+    EXPECT_EQ (json[0]["New"].toString().toStdString(), hexOfWords (expectedWords (expectedClasses[0])));
+    ASSERT_TRUE (json[0]["Old"].isArray()) << text;
+    EXPECT_EQ (json[0]["Old"].size(), 0);
+
+    // It answers FUnknown as well, and nothing it does not implement.
+    FUnknown* unknown = nullptr;
+    EXPECT_EQ (compatibility->queryInterface (FUnknown::iid, reinterpret_cast<void**> (&unknown)), kResultOk);
+    EXPECT_EQ (unknown, object);
+    if (unknown != nullptr)
+        unknown->release();
+    compatibility->release();
+
+    void* wrong = reinterpret_cast<void*> (1);
+    EXPECT_EQ (factory->createInstance (info.cid, Vst::IComponent::iid, &wrong), kNoInterface);
+    EXPECT_EQ (wrong, nullptr);
+}
+
+TEST_F (ModuleFactory, AudioAndControllerClassesInstantiate)
+{
+    // The component and the controller come from the framework's part of the factory.
+    for (int32 index = 0; index < 2; ++index)
+    {
+        SCOPED_TRACE ("class index " + std::to_string (index));
+        PClassInfo info;
+        ASSERT_EQ (factory->getClassInfo (index, &info), kResultOk);
+        TUID iid;
+        (index == 0 ? Vst::IComponent::iid : Vst::IEditController::iid).toTUID (iid);
+        void* object = nullptr;
+        ASSERT_EQ (factory->createInstance (info.cid, iid, &object), kResultOk);
+        ASSERT_NE (object, nullptr);
+        static_cast<FUnknown*> (object)->release();
+    }
+}
+
+TEST_F (ModuleFactory, ReleasedFactoryCanBeObtainedAgain)
+{
+    // While a reference is held the module hands out the same factory; once every reference is
+    // gone a new one is built, complete with all three classes.
+    auto* second = module->getFactory();
+    EXPECT_EQ (second, factory);
+    second->release();
+
+    factory3->release();
+    factory2->release();
+    factory->release();
+    factory3 = nullptr;
+    factory2 = nullptr;
+    factory = nullptr;
+
+    auto* again = module->getFactory();
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (again->countClasses(), 3);
+    PClassInfo info;
+    ASSERT_EQ (again->getClassInfo (2, &info), kResultOk);
+    EXPECT_STREQ (info.category, "Plugin Compatibility Class");
+    again->release();
+}
+
+} // namespace
