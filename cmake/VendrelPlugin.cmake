@@ -111,4 +111,6 @@ target_link_options(VendrelPlugin_VST3 PRIVATE
     "-Wl,--version-script=${PROJECT_SOURCE_DIR}/shell/vst3/exports.map")
 
 get_target_property(VENDREL_ARTEFACTS_DIR VendrelPlugin JUCE_PLUGIN_ARTEFACT_FILE)
-set(VENDREL_VST3_BUNDLE "$<TARGET_BUNDLE_DIR:VendrelPlugin_VST3>")
+# The bundle folder: CMake treats bundles as such only on Apple, so on Linux it is found two
+# levels above the module (<bundle>/Contents/<arch>-linux/<name>.so).
+set(VENDREL_VST3_BUNDLE "$<PATH:GET_PARENT_PATH,$<PATH:GET_PARENT_PATH,$<TARGET_FILE_DIR:VendrelPlugin_VST3>>>")

@@ -196,7 +196,7 @@ void Editor::paint (juce::Graphics& g)
     g.setFont (juce::Font (32.0f, juce::Font::bold));
     g.drawText ("Vendrel / " + text (descriptor.name).toUpperCase(), juce::Rectangle<int> (55, 30, 700, 48),
                 juce::Justification::centredLeft, true);
-    g.setFont (14.0f);
+    g.setFont (juce::Font (14.0f));
     g.drawText (text (descriptor.description), juce::Rectangle<int> (57, 83, 690, 24),
                 juce::Justification::centredLeft, true);
 
@@ -212,13 +212,13 @@ void Editor::paint (juce::Graphics& g)
     if (id == 53)
     {
         g.setColour (textColour);
-        g.setFont (12.0f);
+        g.setFont (juce::Font (12.0f));
         g.drawText (processor.cabinetName, juce::Rectangle<int> (55, designHeight - 47, 990, 18),
                     juce::Justification::centredLeft, true);
     }
 
     g.setColour (textColour.withAlpha (0.7f));
-    g.setFont (11.0f);
+    g.setFont (juce::Font (11.0f));
     g.drawText ("TARRISH COLLECTION / " + juce::String (id).paddedLeft ('0', 2)
                     + juce::String (juce::CharPointer_UTF8 ("     \xe2\x80\xa2     PENDRIK EDITION 0.4")),
                 juce::Rectangle<int> (50, designHeight - 25, 1000, 18), juce::Justification::centred, true);

@@ -68,7 +68,7 @@ void Look::drawToggleButton (juce::Graphics& g, juce::ToggleButton& toggle, bool
     g.fillRoundedRectangle (13.0f, e - 3.0f, 11.0f, 6.0f, 2.0f);
 
     g.setColour (toggle.findColour (juce::ToggleButton::textColourId));
-    g.setFont (12.0f);
+    g.setFont (juce::Font (12.0f));
     g.drawText (toggle.getButtonText(), juce::Rectangle<float> (40.0f, 0.0f, w - 40.0f, h),
                 juce::Justification::centredLeft, true);
 }

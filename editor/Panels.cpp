@@ -15,7 +15,7 @@ const juce::Colour metalColour (0xff9fada7);     // reels, rotor
 
 void fitted (juce::Graphics& g, const juce::String& text, int x, int y, int w, int h, float fontHeight, int lines = 1)
 {
-    g.setFont (fontHeight);
+    g.setFont (juce::Font (fontHeight)); // plain: a bare height would keep the previous style
     g.drawFittedText (text, x, y, w, h, juce::Justification::centred, lines);
 }
 
