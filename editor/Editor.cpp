@@ -179,17 +179,19 @@ void Editor::timerCallback()
     repaint();
 }
 
-void Editor::paint (juce::Graphics& g)
+void Editor::applyDesignScale (juce::Graphics& g) const
+{
+    g.addTransform (juce::AffineTransform::scale ((float) getWidth() / designWidth, (float) getHeight() / (float) designHeight));
+}
+
+void Editor::paintStaticLayer (juce::Graphics& g) const
 {
     const int id = processor.catalogId;
     const auto& descriptor = processor.descriptor;
     const auto textColour = accentTextColour (juce::Colour (descriptor.accentColour));
-    const float h = (float) designHeight;
 
-    juce::Graphics::ScopedSaveState saved (g);
-    g.addTransform (juce::AffineTransform::scale ((float) getWidth() / designWidth, (float) getHeight() / h));
+    applyDesignScale (g);
     g.drawImageAt (background, 0, 0);
-
     paintChassis (g, id, designHeight);
 
     g.setColour (textColour);
@@ -200,28 +202,62 @@ void Editor::paint (juce::Graphics& g)
     g.drawText (text (descriptor.description), juce::Rectangle<int> (57, 83, 690, 24),
                 juce::Justification::centredLeft, true);
 
+    paintStaticPanels (g, id, descriptor, designHeight);
+
+    // The footer shares no pixels with the readouts and the cabinet name painted over this layer.
+    g.setColour (textColour.withAlpha (0.7f));
+    g.setFont (juce::Font (11.0f));
+    g.drawText ("TARRISH COLLECTION / " + juce::String (id).paddedLeft ('0', 2)
+                    + juce::String (juce::CharPointer_UTF8 ("     \xe2\x80\xa2     PENDRIK EDITION 0.4")),
+                juce::Rectangle<int> (50, designHeight - 25, 1000, 18), juce::Justification::centred, true);
+}
+
+void Editor::paint (juce::Graphics& g)
+{
+    // The static layer is rendered at the device's pixel density (HiDPI hosts scale the context),
+    // so blitting it back is a plain copy and its text stays as sharp as if drawn directly.
+    const float density = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const int layerWidth = (int) std::ceil ((float) getWidth() * density);
+    const int layerHeight = (int) std::ceil ((float) getHeight() * density);
+    if (layerWidth <= 0 || layerHeight <= 0)
+        return;
+
+    if (staticLayer.getWidth() != layerWidth || staticLayer.getHeight() != layerHeight)
+    {
+        staticLayer = juce::Image (juce::Image::RGB, layerWidth, layerHeight, true, juce::SoftwareImageType());
+        juce::Graphics layer (staticLayer);
+        layer.addTransform (juce::AffineTransform::scale (density));
+        paintStaticLayer (layer);
+    }
+
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        g.addTransform (juce::AffineTransform::scale (1.0f / density));
+        g.drawImageAt (staticLayer, 0, 0);
+    }
+
+    const int id = processor.catalogId;
+    const auto& descriptor = processor.descriptor;
+
+    juce::Graphics::ScopedSaveState saved (g);
+    applyDesignScale (g);
+
     // Oldest first: the ring is read forward from the next slot to be written.
     std::array<float, 256> waveform;
     const auto start = processor.waveformWrite.load();
     for (std::uint32_t i = 0; i < 256; ++i)
         waveform[i] = processor.waveform[(start + i) % 256].load (std::memory_order_relaxed);
 
-    paintPanels (g, id, descriptor, designHeight, peakToDbfs (processor.inputPeak.load()),
-                 peakToDbfs (processor.outputPeak.load()), displayedReduction, waveform);
+    paintReadouts (g, id, descriptor, designHeight, peakToDbfs (processor.inputPeak.load()),
+                   peakToDbfs (processor.outputPeak.load()), displayedReduction, waveform);
 
     if (id == 53)
     {
-        g.setColour (textColour);
+        g.setColour (accentTextColour (juce::Colour (descriptor.accentColour)));
         g.setFont (juce::Font (12.0f));
         g.drawText (processor.cabinetName, juce::Rectangle<int> (55, designHeight - 47, 990, 18),
                     juce::Justification::centredLeft, true);
     }
-
-    g.setColour (textColour.withAlpha (0.7f));
-    g.setFont (juce::Font (11.0f));
-    g.drawText ("TARRISH COLLECTION / " + juce::String (id).paddedLeft ('0', 2)
-                    + juce::String (juce::CharPointer_UTF8 ("     \xe2\x80\xa2     PENDRIK EDITION 0.4")),
-                juce::Rectangle<int> (50, designHeight - 25, 1000, 18), juce::Justification::centred, true);
 }
 
 void Editor::resetToDefaults()

@@ -74,6 +74,13 @@ public:
 private:
     void place (juce::Component& child, juce::Rectangle<int> designBounds) const;
 
+    // Everything painted that never changes (texture, rack, header, section boxes, meter panel
+    // and illustration, footer), kept at the window's physical pixel size so each timer frame
+    // only blits it and draws the readouts on top.
+    void paintStaticLayer (juce::Graphics& g) const;
+    void applyDesignScale (juce::Graphics& g) const;
+    juce::Image staticLayer;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Editor)
 };
 

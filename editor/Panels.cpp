@@ -378,16 +378,39 @@ void paintChassis (juce::Graphics& g, int catalogId, int designHeight)
     }
 }
 
+namespace
+{
+
+// Both halves of the panels draw inside the same clip: the instruments' keyboard strip stays
+// outside it.
+void clipToPanels (juce::Graphics& g, int catalogId, int designHeight)
+{
+    g.reduceClipRegion (50, 120, 1000, std::max (0, designHeight - (hasKeyboardStrip (catalogId) ? 225 : 145)));
+}
+
+juce::Colour panelTextColour (const vendrelsuite::ProductDescriptor& descriptor)
+{
+    return accentTextColour (juce::Colour (descriptor.accentColour));
+}
+
+} // namespace
+
 void paintPanels (juce::Graphics& g, int catalogId, const vendrelsuite::ProductDescriptor& descriptor,
                   int designHeight, float inputDbfs, float outputDbfs, float reduction,
                   const std::array<float, 256>& waveform)
 {
+    paintStaticPanels (g, catalogId, descriptor, designHeight);
+    paintReadouts (g, catalogId, descriptor, designHeight, inputDbfs, outputDbfs, reduction, waveform);
+}
+
+void paintStaticPanels (juce::Graphics& g, int catalogId, const vendrelsuite::ProductDescriptor& descriptor,
+                        int designHeight)
+{
     juce::Graphics::ScopedSaveState saved (g);
-    // The instruments' keyboard strip stays outside the clip.
-    g.reduceClipRegion (50, 120, 1000, std::max (0, designHeight - (hasKeyboardStrip (catalogId) ? 225 : 145)));
+    clipToPanels (g, catalogId, designHeight);
 
     const auto accent = juce::Colour (descriptor.accentColour);
-    const auto text = accentTextColour (accent);
+    const auto text = panelTextColour (descriptor);
     const auto panel = isBrightAccent (accent) ? accent.interpolatedWith (white, 0.22f)
                                                : accent.interpolatedWith (juce::Colour (0xff111c20), 0.35f);
 
@@ -417,11 +440,26 @@ void paintPanels (juce::Graphics& g, int catalogId, const vendrelsuite::ProductD
         }
     }
 
+    // The equalisers' spectrum view covers (55, 120, 990, 240): no meter panel for them.
+    if (isEqualiser (catalogId))
+        return;
+
+    g.setColour (juce::Colour (0xff182326));
+    g.fillRoundedRectangle (50.0f, 120.0f, 1000.0f, 132.0f, 7.0f);
+    paintIllustration (g, catalogId);
+}
+
+void paintReadouts (juce::Graphics& g, int catalogId, const vendrelsuite::ProductDescriptor& descriptor,
+                    int designHeight, float inputDbfs, float outputDbfs, float reduction,
+                    const std::array<float, 256>& waveform)
+{
+    juce::Graphics::ScopedSaveState saved (g);
+    clipToPanels (g, catalogId, designHeight);
+
     if (isEqualiser (catalogId))
     {
-        // The spectrum view covers (55, 120, 990, 240); only a readout line sits below it.
         const auto shown = [] (float v) { return std::isfinite (v) ? v : -90.0f; };
-        g.setColour (text);
+        g.setColour (panelTextColour (descriptor));
         fitted (g, "INPUT " + juce::String (shown (inputDbfs), 1) + " dBFS    /    OUTPUT "
                        + juce::String (shown (outputDbfs), 1) + " dBFS",
                 55, 370, 650, 22, 11.0f);
@@ -432,10 +470,6 @@ void paintPanels (juce::Graphics& g, int catalogId, const vendrelsuite::ProductD
         }
         return;
     }
-
-    g.setColour (juce::Colour (0xff182326));
-    g.fillRoundedRectangle (50.0f, 120.0f, 1000.0f, 132.0f, 7.0f);
-    paintIllustration (g, catalogId);
 
     if (catalogId >= 2 && catalogId <= 10)
         reductionMeter (g, reduction);

@@ -208,3 +208,68 @@ TEST (EditorPixels, PaintsAtEveryWindowSizeWithoutLeavingTheDesign)
     const juce::Colour clipping (0xfff18863);
     EXPECT_LT (colourDistance (image.getPixelAt ((int) (1028 * 1.5f), (int) (219 * 871.0f / 581.0f)), clipping), 6);
 }
+
+TEST (EditorPixels, TextStaysSharpOnAHighDensityDisplay)
+{
+    // A host at 150 % scales the context; the panels must be drawn at that density rather than
+    // drawn at 1x and stretched. Sharpness is measured as the energy of the horizontal steps in the title.
+    Processor processor (5);
+    Editor editor (processor);
+    const auto contrast = [] (const juce::Image& image, juce::Rectangle<int> area)
+    {
+        double sum = 0.0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight() - 1; ++x)
+            {
+                // Squared steps: a blurred edge spreads the same rise over more, smaller steps.
+                const double step = image.getPixelAt (x + 1, y).getBrightness() - image.getPixelAt (x, y).getBrightness();
+                sum += step * step;
+            }
+        return sum;
+    };
+
+    const auto title = juce::Rectangle<int> (84, 48, 400, 66); // the header text at 1.5x
+    const auto dense = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.5f);
+
+    // The same window painted at 1x and stretched to 1.5x: what a cached 1x layer would give.
+    const auto plain = snapshotOf (editor);
+    juce::Image stretched (juce::Image::RGB, dense.getWidth(), dense.getHeight(), true);
+    {
+        juce::Graphics g (stretched);
+        g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+        g.drawImageTransformed (plain, juce::AffineTransform::scale (1.5f));
+    }
+
+    EXPECT_GT (contrast (dense, title), 1.3 * contrast (stretched, title));
+
+    // And the second frame, painted from the kept layer, is the first one again.
+    const auto again = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.5f);
+    int differing = 0;
+    for (int y = 0; y < dense.getHeight(); y += 3)
+        for (int x = 0; x < dense.getWidth(); x += 3)
+            differing += dense.getPixelAt (x, y) != again.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_EQ (differing, 0);
+}
+
+TEST (EditorPixels, NewReadingsRepaintOnlyTheReadouts)
+{
+    // Meter, reduction and waveform changes show up inside the readout area and nowhere else:
+    // the kept layer underneath is never stale and never painted over.
+    Processor processor (5);
+    Editor editor (processor);
+    const auto before = snapshotOf (editor);
+
+    processor.inputPeak.store (0.9f);
+    processor.outputPeak.store (1.2f);
+    editor.displayedReduction = 27.0f;
+    const auto after = snapshotOf (editor);
+
+    const juce::Rectangle<int> readouts (535, 132, 500, 106); // reduction meter and level meters
+    int inside = 0, outside = 0;
+    for (int y = 0; y < before.getHeight(); ++y)
+        for (int x = 0; x < before.getWidth(); ++x)
+            if (before.getPixelAt (x, y) != after.getPixelAt (x, y))
+                ++(readouts.contains (x, y) ? inside : outside);
+    EXPECT_GT (inside, 1000);
+    EXPECT_EQ (outside, 0);
+}
