@@ -395,14 +395,6 @@ juce::Colour panelTextColour (const vendrelsuite::ProductDescriptor& descriptor)
 
 } // namespace
 
-void paintPanels (juce::Graphics& g, int catalogId, const vendrelsuite::ProductDescriptor& descriptor,
-                  int designHeight, float inputDbfs, float outputDbfs, float reduction,
-                  const std::array<float, 256>& waveform)
-{
-    paintStaticPanels (g, catalogId, descriptor, designHeight);
-    paintReadouts (g, catalogId, descriptor, designHeight, inputDbfs, outputDbfs, reduction, waveform);
-}
-
 void paintStaticPanels (juce::Graphics& g, int catalogId, const vendrelsuite::ProductDescriptor& descriptor,
                         int designHeight)
 {

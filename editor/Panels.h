@@ -30,19 +30,14 @@ juce::String meterReadout (float dbfs);
 // the engraved frame and the four corner screws.
 void paintChassis (juce::Graphics& g, int catalogId, int designHeight);
 
-// Sections and meter panel with the live readouts: paintStaticPanels then paintReadouts.
-void paintPanels (juce::Graphics& g, int catalogId, const vendrelsuite::ProductDescriptor& descriptor,
-                  int designHeight, float inputDbfs, float outputDbfs, float reduction,
-                  const std::array<float, 256>& waveform);
-
-// The part of the panels that never changes: section boxes and titles, the meter panel and its
-// illustration. The editor keeps it in an image and paints only the readouts on top.
+// The panels come in two parts. The part that never changes: section boxes and titles, the meter
+// panel and its illustration; the editor keeps it in an image and paints only the readouts on top.
 void paintStaticPanels (juce::Graphics& g, int catalogId, const vendrelsuite::ProductDescriptor& descriptor,
                         int designHeight);
 
 // The live part: the equalisers' readout line, or the reduction meter or waveform and the input
-// and output meters. Drawn over the static panels; no two of these overlap anything static that
-// is drawn after them.
+// and output meters. Drawn over the static panels: nothing of the static layer lies on top of
+// the areas they use, so the result is the same as painting everything in one pass.
 void paintReadouts (juce::Graphics& g, int catalogId, const vendrelsuite::ProductDescriptor& descriptor,
                     int designHeight, float inputDbfs, float outputDbfs, float reduction,
                     const std::array<float, 256>& waveform);
