@@ -11,6 +11,7 @@ packages=(
   libgl-dev libcurl4-gnutls-dev libpng-dev libjpeg-dev zlib1g-dev
   libgtest-dev libbenchmark-dev
   xvfb xauth
+  fonts-dejavu-core  # the editor draws text with the default sans-serif face; its tests look for it
 )
 
 missing=()

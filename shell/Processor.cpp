@@ -1,4 +1,5 @@
 #include "Processor.h"
+#include "../editor/Editor.h"
 
 #include <cmath>
 
@@ -81,7 +82,7 @@ juce::AudioProcessorParameter* Processor::getBypassParameter() const
 
 juce::AudioProcessorEditor* Processor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new Editor (*this);
 }
 
 bool Processor::hasEditor() const { return true; }

@@ -145,8 +145,9 @@ Processor::PresetLoadResult Processor::loadPreset (const juce::File& file)
     if (file.getSize() > largestPresetBytes)
         return PresetLoadResult::wrongProduct;
 
+    // An empty file holds nothing to read: it is treated like an unreadable one, silently.
     juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes))
+    if (! file.loadFileAsData (bytes) || bytes.isEmpty())
         return PresetLoadResult::unreadable;
 
     if (! isPresetForThisProduct (bytes.getData(), bytes.getSize()))

@@ -181,7 +181,7 @@ TEST (Presets, SaveReplacesTheExtensionAndLoadChecksTheProduct)
     EXPECT_EQ (b.loadPreset (notABlob), Processor::PresetLoadResult::wrongProduct);
     const auto empty = folder.getChildFile ("empty.vendrelpreset");
     empty.create();
-    EXPECT_EQ (b.loadPreset (empty), Processor::PresetLoadResult::wrongProduct);
+    EXPECT_EQ (b.loadPreset (empty), Processor::PresetLoadResult::unreadable);
     EXPECT_EQ (b.loadPreset (folder.getChildFile ("missing.vendrelpreset")), Processor::PresetLoadResult::unreadable);
     EXPECT_NEAR (value (b, "crush"), 80.0f, 1e-3f);
 }

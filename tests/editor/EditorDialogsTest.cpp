@@ -1,0 +1,400 @@
+// The dialogs' completions, driven directly with the chosen file (no modal loop, no window):
+// preset save and load with every kind of bad file, and the impulse-response import.
+
+#include "EditorTestSupport.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace vendrel;
+
+namespace
+{
+
+struct Warning
+{
+    juce::String title, message;
+};
+
+// An editor whose warning boxes are recorded instead of shown.
+struct Fixture
+{
+    explicit Fixture (int catalogId) : processor (catalogId), editor (processor)
+    {
+        editor.warn = [this] (const juce::String& title, const juce::String& message)
+        { warnings.push_back ({ title, message }); };
+    }
+
+    void complete (int kind, const juce::File& file)
+    {
+        Editor::completeDialog (juce::Component::SafePointer<Editor> (&editor), kind, file);
+    }
+
+    float value (const char* id) { return processor.parameterState.getRawParameterValue (id)->load(); }
+
+    void set (const char* id, float v)
+    {
+        auto* p = processor.parameterState.getParameter (id);
+        p->setValueNotifyingHost (p->convertTo0to1 (v));
+    }
+
+    Processor processor;
+    Editor editor;
+    std::vector<Warning> warnings;
+};
+
+juce::MemoryBlock stateOf (Processor& p)
+{
+    juce::MemoryBlock blob;
+    p.getStateInformation (blob);
+    return blob;
+}
+
+juce::MemoryBlock wrapXml (const juce::String& xml)
+{
+    juce::MemoryBlock blob;
+    juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (xml), blob);
+    return blob;
+}
+
+// Writes audio with one of the framework's writers; 32 bits in WAV means float samples.
+juce::File writeAudio (const juce::File& file, juce::AudioFormat& format, double rate, int bits,
+                       const juce::AudioBuffer<float>& audio)
+{
+    file.deleteFile();
+    auto stream = std::make_unique<juce::FileOutputStream> (file);
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        format.createWriterFor (stream.get(), rate, (unsigned int) audio.getNumChannels(), bits, {}, 0));
+    EXPECT_NE (writer, nullptr) << file.getFullPathName();
+    if (writer == nullptr)
+        return file;
+    stream.release(); // the writer owns it now
+    if (audio.getNumSamples() > 0)
+        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    return file;
+}
+
+juce::AudioBuffer<float> audioOf (int channels, int frames, std::function<float (int channel, int frame)> f)
+{
+    juce::AudioBuffer<float> audio (channels, frames);
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < frames; ++i)
+            audio.setSample (c, i, f (c, i));
+    return audio;
+}
+
+class EditorDialogs : public ::testing::Test
+{
+protected:
+    juce::TemporaryFile folder;
+    juce::File dir;
+
+    void SetUp() override
+    {
+        dir = folder.getFile();
+        ASSERT_TRUE (dir.createDirectory());
+    }
+
+    void TearDown() override { dir.deleteRecursively(); }
+};
+
+} // namespace
+
+TEST_F (EditorDialogs, SaveReplacesTheExtensionAndWritesTheStateBlob)
+{
+    Fixture f (5);
+    f.set ("crush", 80.0f);
+    f.complete (Editor::savePresetDialog, dir.getChildFile ("mix.txt"));
+
+    const auto written = dir.getChildFile ("mix.vendrelpreset");
+    ASSERT_TRUE (written.existsAsFile());
+    EXPECT_FALSE (dir.getChildFile ("mix.txt").exists());
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (written.loadFileAsData (bytes));
+    EXPECT_EQ (bytes, stateOf (f.processor));
+    EXPECT_TRUE (f.warnings.empty());
+
+    // And it loads back into a fresh instance.
+    Fixture other (5);
+    other.complete (Editor::loadPresetDialog, written);
+    EXPECT_NEAR (other.value ("crush"), 80.0f, 1e-3f);
+    EXPECT_TRUE (other.warnings.empty());
+}
+
+TEST_F (EditorDialogs, AFailedSaveSaysSoAndLeavesWhatWasThere)
+{
+    Fixture f (5);
+    // The target name is taken by a folder, and another target lies under a plain file.
+    const auto blocked = dir.getChildFile ("taken.vendrelpreset");
+    ASSERT_TRUE (blocked.createDirectory());
+    ASSERT_TRUE (blocked.getChildFile ("inside").replaceWithText ("keep"));
+    const auto plainFile = dir.getChildFile ("plain");
+    ASSERT_TRUE (plainFile.replaceWithText ("keep"));
+
+    for (const auto& target : { dir.getChildFile ("taken.txt"), plainFile.getChildFile ("mix.txt") })
+    {
+        f.warnings.clear();
+        f.complete (Editor::savePresetDialog, target);
+        ASSERT_EQ (f.warnings.size(), 1u) << target.getFullPathName();
+        EXPECT_EQ (f.warnings[0].title, "Save failed");
+        EXPECT_EQ (f.warnings[0].message, "Cannot write this preset.");
+    }
+    EXPECT_TRUE (blocked.isDirectory());
+    EXPECT_EQ (blocked.getChildFile ("inside").loadFileAsString(), "keep");
+    EXPECT_EQ (plainFile.loadFileAsString(), "keep");
+}
+
+TEST_F (EditorDialogs, BadPresetFilesChangeNothingAndOnlyForeignOnesAreReported)
+{
+    Processor otherProduct (6);
+    const auto blob = [] (Processor& p) { return stateOf (p); };
+    Processor mine (5);
+    auto mineBlob = blob (mine);
+
+    juce::MemoryBlock garbageAfter (mineBlob);
+    garbageAfter.append ("\x01\x02garbage", 9);
+
+    juce::MemoryBlock truncated (mineBlob.getData(), mineBlob.getSize() / 2);
+    juce::MemoryBlock huge;
+    huge.setSize (17 * 1024 * 1024, true);
+    std::memcpy (huge.getData(), mineBlob.getData(), mineBlob.getSize());
+    const juce::String notXml ("this is not a preset at all");
+
+    const struct
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+        bool wrongPreset;   // "Wrong preset" is shown
+        bool loads;         // the state is taken
+    } cases[] = {
+        { "empty", {}, false, false },
+        { "truncated", truncated, true, false },
+        { "huge", huge, true, false },
+        { "not xml", juce::MemoryBlock (notXml.toRawUTF8(), notXml.getNumBytesAsUTF8()), true, false },
+        { "another root", wrapXml ("<OtherState product=\"5\"/>"), true, false },
+        { "no product", wrapXml ("<VendrelState><PARAM id=\"crush\" value=\"10\"/></VendrelState>"), true, false },
+        { "another product", blob (otherProduct), true, false },
+        { "magic only", juce::MemoryBlock ("VC2!", 4), true, false },
+        { "garbage after the xml", garbageAfter, false, true }, // the wrapper's length ends the text
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Fixture f (5);
+        f.set ("crush", 80.0f);
+        f.set ("tone", 2000.0f);
+        const auto file = dir.getChildFile (juce::String (c.name).replaceCharacter (' ', '-') + ".vendrelpreset");
+        ASSERT_TRUE (file.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+
+        f.complete (Editor::loadPresetDialog, file);
+
+        if (c.wrongPreset)
+        {
+            ASSERT_EQ (f.warnings.size(), 1u);
+            EXPECT_EQ (f.warnings[0].title, "Wrong preset");
+            EXPECT_EQ (f.warnings[0].message, "Choose a preset for this Vendrel product.");
+        }
+        else
+        {
+            EXPECT_TRUE (f.warnings.empty());
+        }
+        EXPECT_NEAR (f.value ("crush"), c.loads ? 60.0f : 80.0f, 1e-3f);
+        EXPECT_NEAR (f.value ("tone"), c.loads ? 8000.0f : 2000.0f, 1e-2f);
+    }
+
+    // A file that does not exist, or a cancelled dialog, is silent too.
+    Fixture f (5);
+    f.complete (Editor::loadPresetDialog, dir.getChildFile ("missing.vendrelpreset"));
+    f.complete (Editor::loadPresetDialog, juce::File());
+    f.complete (Editor::savePresetDialog, juce::File());
+    f.complete (Editor::loadImpulseResponseDialog, juce::File());
+    EXPECT_TRUE (f.warnings.empty());
+}
+
+TEST_F (EditorDialogs, ImpulseResponsesAreMixedToMonoAndResampled)
+{
+    juce::WavAudioFormat wav;
+    juce::AiffAudioFormat aiff;
+    juce::FlacAudioFormat flac;
+
+    // Ramps make the interpolation visible: left 3k / 2^18, right k / 2^18, so the mean of the
+    // two at a fractional position p is p / 2^17.
+    const auto ramp = [] (int c, int k) { return (float) (c == 0 ? 3 * k : k) / 262144.0f; };
+
+    struct Case
+    {
+        const char* name;
+        juce::AudioFormat* format;
+        double fileRate;
+        int bits;
+        juce::AudioBuffer<float> audio;
+        double currentRate;
+        int expectedLength;
+        std::function<float (int)> expected; // output sample i
+        float tolerance;
+    };
+
+    const Case cases[] = {
+        // One second at 44.1 kHz into 48 kHz would be 48000 samples: capped at 2048.
+        { "one second stereo", &wav, 44100.0, 32, audioOf (2, 44100, ramp), 48000.0, 2048,
+          [] (int i) { return (float) (i * 44100.0 / 48000.0) / 131072.0f; }, 1e-6f },
+        { "ten frames", &wav, 48000.0, 32, audioOf (1, 10, [] (int, int k) { return 0.1f * (float) k - 0.45f; }), 48000.0, 10,
+          [] (int i) { return 0.1f * (float) i - 0.45f; }, 1e-6f },
+        // A third channel is ignored: (0.25 + 0.75) / 2 whatever it holds.
+        { "three channels", &wav, 48000.0, 32, audioOf (3, 64, [] (int c, int) { return c == 0 ? 0.25f : c == 1 ? 0.75f : 100.0f; }), 48000.0, 64,
+          [] (int) { return 0.5f; }, 1e-6f },
+        // 8 kHz up to 48 kHz: six output samples per frame, the last frame held.
+        { "8 kHz", &wav, 8000.0, 32, audioOf (1, 100, [] (int, int k) { return (float) k / 128.0f; }), 48000.0, 600,
+          [] (int i) { return std::min ((float) (i / 6.0), 99.0f) / 128.0f; }, 1e-5f },
+        // 384 kHz down to 8 kHz: 48 frames per sample, so the reading runs past frame 65535 of
+        // a 100000-frame file, where only the first 65536 frames were read.
+        { "longer than 65536 frames", &wav, 384000.0, 32,
+          audioOf (1, 100000, [] (int, int k) { return k < 65536 ? 0.25f : 0.75f; }), 8000.0, 1365,
+          [] (int) { return 0.25f; }, 0.0f },
+        { "aiff 24 bit", &aiff, 44100.0, 24, audioOf (2, 300, [] (int c, int) { return c == 0 ? 0.5f : -0.25f; }), 44100.0, 300,
+          [] (int) { return 0.125f; }, 1e-6f },
+        { "flac 24 bit", &flac, 96000.0, 24, audioOf (2, 4000, [] (int c, int) { return c == 0 ? 0.5f : 0.25f; }), 48000.0, 2000,
+          [] (int) { return 0.375f; }, 1e-6f },
+        { "flac 16 bit mono", &flac, 48000.0, 16, audioOf (1, 5, [] (int, int k) { return (float) k * 0.125f; }), 48000.0, 5,
+          [] (int i) { return (float) i * 0.125f; }, 1e-4f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Fixture f (53);
+        f.processor.prepareToPlay (c.currentRate, 256);
+        const auto extension = c.format == &flac ? ".flac" : c.format == &aiff ? ".aiff" : ".wav";
+        const auto file = writeAudio (dir.getChildFile (juce::String (c.name).replaceCharacter (' ', '_') + extension),
+                                      *c.format, c.fileRate, c.bits, c.audio);
+
+        f.complete (Editor::loadImpulseResponseDialog, file);
+
+        EXPECT_TRUE (f.warnings.empty());
+        const auto& ir = f.processor.cabinetIR;
+        ASSERT_EQ ((int) ir.size(), c.expectedLength);
+        EXPECT_EQ (f.processor.cabinetName, file.getFileName());
+        EXPECT_EQ (f.processor.cabinetRate, c.currentRate);
+        for (int i = 0; i < c.expectedLength; ++i)
+            ASSERT_NEAR (ir[(size_t) i], c.expected (i), c.tolerance) << "sample " << i;
+    }
+}
+
+TEST_F (EditorDialogs, UnusableImpulseResponsesAreReportedAndChangeNothing)
+{
+    juce::WavAudioFormat wav;
+    const auto good = writeAudio (dir.getChildFile ("good.wav"), wav, 48000.0, 32,
+                                  audioOf (2, 20, [] (int, int) { return 0.5f; }));
+    juce::MemoryBlock goodBytes;
+    ASSERT_TRUE (good.loadFileAsData (goodBytes));
+
+    const auto bytesFile = [this] (const char* name, const void* data, size_t size)
+    {
+        const auto file = dir.getChildFile (name);
+        EXPECT_TRUE (file.replaceWithData (data, size));
+        return file;
+    };
+
+    juce::MemoryBlock garbage;
+    for (int i = 0; i < 4096; ++i)
+        garbage.append (&i, 1);
+
+    const juce::File unusable[] = {
+        bytesFile ("empty.wav", "", 0),
+        bytesFile ("header-cut.wav", goodBytes.getData(), 30),
+        bytesFile ("garbage.flac", garbage.getData(), garbage.getSize()),
+        writeAudio (dir.getChildFile ("zero-length.wav"), wav, 48000.0, 16, juce::AudioBuffer<float> (2, 0)),
+        // 5 frames at 384 kHz make no sample at 48 kHz.
+        writeAudio (dir.getChildFile ("too-short.wav"), wav, 384000.0, 16, audioOf (1, 5, [] (int, int) { return 0.5f; })),
+        dir.getChildFile ("missing.wav"),
+    };
+
+    Fixture f (53);
+    f.set ("output", -3.0f);
+    const std::vector<float> before { 0.25f, -0.5f, 0.125f };
+    f.processor.installCabinet (before, 44100.0, "before.wav");
+    const auto state = stateOf (f.processor);
+
+    for (const auto& file : unusable)
+    {
+        SCOPED_TRACE (file.getFileName().toStdString());
+        f.warnings.clear();
+        f.complete (Editor::loadImpulseResponseDialog, file);
+        ASSERT_EQ (f.warnings.size(), 1u);
+        EXPECT_EQ (f.warnings[0].title, "IR load failed");
+        EXPECT_EQ (f.warnings[0].message, "Choose a valid WAV, AIFF or FLAC impulse response.");
+        EXPECT_EQ (f.processor.cabinetIR, before);
+        EXPECT_EQ (f.processor.cabinetRate, 44100.0);
+        EXPECT_EQ (f.processor.cabinetName, "before.wav");
+        EXPECT_EQ (stateOf (f.processor), state);
+    }
+}
+
+TEST_F (EditorDialogs, DamagedButReadableResponsesComeOutFiniteAndBounded)
+{
+    juce::WavAudioFormat wav;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+
+    // NaN samples become silence where they touch the interpolation; the rest passes.
+    const auto withNan = writeAudio (dir.getChildFile ("nan.wav"), wav, 48000.0, 32,
+                                     audioOf (2, 8, [nan] (int c, int k) { return k == 3 && c == 1 ? nan : 0.5f; }));
+    Fixture f (53);
+    f.complete (Editor::loadImpulseResponseDialog, withNan);
+    ASSERT_EQ (f.processor.cabinetIR.size(), 8u);
+    // Sample 2 reads frames 2 and 3 (weight 0 on frame 3, but 0 x NaN is NaN), sample 3 frames 3 and 4.
+    const std::vector<float> expected { 0.5f, 0.5f, 0.0f, 0.0f, 0.5f, 0.5f, 0.5f, 0.5f };
+    EXPECT_EQ (f.processor.cabinetIR, expected);
+
+    // A header that promises far more data than the file holds: the missing part reads as
+    // silence, the length is still capped, and nothing is left non-finite.
+    auto good = writeAudio (dir.getChildFile ("lying.wav"), wav, 48000.0, 16,
+                            audioOf (1, 100, [] (int, int) { return 0.5f; }));
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (good.loadFileAsData (bytes));
+    const auto* data = static_cast<const char*> (bytes.getData());
+    for (size_t i = 12; i + 8 <= bytes.getSize(); ++i)
+        if (std::memcmp (data + i, "data", 4) == 0)
+        {
+            const juce::uint32 claimed = juce::ByteOrder::swapIfBigEndian ((juce::uint32) 10'000'000);
+            std::memcpy (static_cast<char*> (bytes.getData()) + i + 4, &claimed, 4);
+            break;
+        }
+    ASSERT_TRUE (good.replaceWithData (bytes.getData(), bytes.getSize()));
+
+    Fixture g (53);
+    g.complete (Editor::loadImpulseResponseDialog, good);
+    if (g.warnings.empty())
+    {
+        ASSERT_FALSE (g.processor.cabinetIR.empty());
+        EXPECT_LE (g.processor.cabinetIR.size(), 2048u);
+        for (float v : g.processor.cabinetIR)
+            ASSERT_TRUE (std::isfinite (v) && std::abs (v) <= 1.0f);
+    }
+    else
+    {
+        EXPECT_TRUE (g.processor.cabinetIR.empty());
+    }
+}
+
+// Closing the window while a chooser is open: the chooser goes with the editor, and a choice
+// delivered afterwards finds no editor. (Opening a real chooser needs a window manager, which a
+// bare virtual display does not have, so the completion is driven directly.)
+TEST_F (EditorDialogs, ACompletionAfterTheEditorHasGoneDoesNothing)
+{
+    Processor processor (5);
+    juce::File target = dir.getChildFile ("late.txt");
+    juce::Component::SafePointer<Editor> gone;
+    {
+        Editor editor (processor);
+        gone = &editor;
+        ASSERT_NE (gone.getComponent(), nullptr);
+    }
+    ASSERT_EQ (gone.getComponent(), nullptr);
+    for (int kind : { 0, 1, 2 })
+        Editor::completeDialog (gone, kind, target);
+    EXPECT_FALSE (dir.getChildFile ("late.vendrelpreset").exists());
+    EXPECT_NEAR (processor.parameterState.getRawParameterValue ("crush")->load(), 60.0f, 1e-3f);
+}
