@@ -205,6 +205,21 @@ TEST_F (RenderTool, PresetSetsTheParametersAndSetOverridesIt)
     EXPECT_FALSE ((scratch / "set.wav").hasIdenticalContentTo (scratch / "default.wav"));
 }
 
+// The system hands the program its arguments as UTF-8 bytes: a name like "Mischung-ä.wav" must
+// reach the file system as it was typed, not re-encoded byte by byte into another name.
+TEST_F (RenderTool, FileNamesInAnyScriptReachTheFileSystem)
+{
+    const auto input = scratch.folder.getChildFile (juce::CharPointer_UTF8 ("Kl\xc3\xa4nge \xe2\x99\xaa.wav"));
+    const auto output = scratch.folder.getChildFile (juce::CharPointer_UTF8 ("Mischung-\xc3\xa4\xc3\x9f.wav"));
+    writeAudio (input, shortMaterial (2, 4410), fileRate, 24);
+
+    const auto run = runTool ({ input.getFullPathName(), output.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (output.existsAsFile());
+    EXPECT_EQ (scratch.names(), juce::StringArray (input.getFileName(), output.getFileName())) << "the output went to another name";
+    EXPECT_TRUE (run.output.contains (output.getFileName())) << run.output;
+}
+
 TEST_F (RenderTool, ListsProductsAndParameters)
 {
     const auto list = runTool ({ "--list" });

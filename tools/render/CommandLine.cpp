@@ -468,6 +468,14 @@ juce::String usage()
            "  --params        list the product's parameters: id, label, range, default, unit\n";
 }
 
+juce::StringArray argumentsFrom (int argc, const char* const* argv)
+{
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String (juce::CharPointer_UTF8 (argv[i])));
+    return args;
+}
+
 juce::Result parseArguments (const juce::StringArray& args, Options& options)
 {
     options = {};
