@@ -104,6 +104,11 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Processor)
 };
 
+// The loudest cabinet response sample a state blob carries (larger ones, and non-finite ones, are
+// refused on restore); the file import refuses such responses too, so whatever is installed
+// survives the session's save and reload.
+constexpr float largestCabinetSample = 4.0f;
+
 // Linear resampling of a cabinet response to another rate: at least 1 and at most 2048 samples.
 std::vector<float> resampleLinear (const std::vector<float>& x, double fromRate, double toRate);
 

@@ -20,7 +20,7 @@ const juce::Identifier cabinetRateId ("cabinetRate");
 constexpr juce::int64 largestPresetBytes = 16 * 1024 * 1024;
 
 // Cabinet responses are stored as little-endian 32-bit floats: 1 to 2048 samples, each finite
-// and no louder than 4.0. Anything else is refused and the stored response stays as it was.
+// and no louder than largestCabinetSample (4.0). Anything else is refused and the stored response stays as it was.
 bool decodeCabinet (const juce::String& encoded, std::vector<float>& samples)
 {
     juce::MemoryBlock bytes;
@@ -37,7 +37,7 @@ bool decodeCabinet (const juce::String& encoded, std::vector<float>& samples)
         const auto bits = juce::ByteOrder::littleEndianInt (static_cast<const char*> (bytes.getData()) + 4 * i);
         float value;
         std::memcpy (&value, &bits, sizeof (value));
-        if (! (std::abs (value) <= 4.0f))
+        if (! (std::abs (value) <= largestCabinetSample))
             return false;
         decoded[i] = value;
     }

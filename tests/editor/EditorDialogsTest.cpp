@@ -309,6 +309,8 @@ TEST_F (EditorDialogs, UnusableImpulseResponsesAreReportedAndChangeNothing)
         writeAudio (dir.getChildFile ("zero-length.wav"), wav, 48000.0, 16, juce::AudioBuffer<float> (2, 0)),
         // 5 frames at 384 kHz make no sample at 48 kHz.
         writeAudio (dir.getChildFile ("too-short.wav"), wav, 384000.0, 16, audioOf (1, 5, [] (int, int) { return 0.5f; })),
+        // Louder than a saved state keeps (4.0): installed, it would be gone after the next reload.
+        writeAudio (dir.getChildFile ("too-loud.wav"), wav, 48000.0, 32, audioOf (2, 16, [] (int, int k) { return k == 7 ? 4.5f : 0.5f; })),
         dir.getChildFile ("missing.wav"),
     };
 
@@ -331,6 +333,25 @@ TEST_F (EditorDialogs, UnusableImpulseResponsesAreReportedAndChangeNothing)
         EXPECT_EQ (f.processor.cabinetName, "before.wav");
         EXPECT_EQ (stateOf (f.processor), state);
     }
+}
+
+// What the import installs, the host's saved session brings back: up to the loudest sample a
+// state keeps.
+TEST_F (EditorDialogs, ImportedResponsesSurviveTheSessionsSaveAndReload)
+{
+    juce::WavAudioFormat wav;
+    const auto loud = writeAudio (dir.getChildFile ("loud.wav"), wav, 48000.0, 32,
+                                  audioOf (1, 16, [] (int, int k) { return k == 7 ? -4.0f : 3.5f; }));
+    Fixture f (53);
+    f.complete (Editor::loadImpulseResponseDialog, loud);
+    ASSERT_TRUE (f.warnings.empty());
+    ASSERT_EQ (f.processor.cabinetIR.size(), 16u);
+
+    const auto session = stateOf (f.processor);
+    Processor reopened (53);
+    reopened.setStateInformation (session.getData(), (int) session.getSize());
+    EXPECT_EQ (reopened.cabinetIR, f.processor.cabinetIR);
+    EXPECT_EQ (reopened.cabinetName, "loud.wav");
 }
 
 TEST_F (EditorDialogs, DamagedButReadableResponsesComeOutFiniteAndBounded)
