@@ -2,8 +2,11 @@
 // "VC2!" wrapper, tagged with the writer's catalog ID; a preset file holds exactly those bytes.
 
 #include "Processor.h"
+#include "Utf8.h"
 
 #include <cmath>
+#include <cstring>
+#include <string_view>
 
 namespace vendrel
 {
@@ -60,6 +63,36 @@ juce::String encodeCabinet (const std::vector<float>& samples)
 
 } // namespace
 
+std::unique_ptr<juce::XmlElement> xmlFromStateBlob (const void* data, size_t size)
+{
+    constexpr juce::uint32 magic = 0x21324356; // "VC2!"
+    if (data == nullptr || size <= 8)
+        return {};
+    const auto* bytes = static_cast<const char*> (data);
+    if (juce::ByteOrder::littleEndianInt (bytes) != magic)
+        return {};
+
+    // The framework reads the length as a signed int: 0 and anything from 2^31 up is no text.
+    const auto claimed = juce::ByteOrder::littleEndianInt (bytes + 4);
+    if (claimed == 0 || claimed > 0x7fffffffu)
+        return {};
+    const char* text = bytes + 8;
+    auto length = std::min<size_t> (claimed, size - 8);
+    // As a string, the text ends at its first zero byte.
+    if (const auto* zero = static_cast<const char*> (std::memchr (text, 0, length)))
+        length = (size_t) (zero - text);
+
+    if (! isWellFormedUtf8 (text, length))
+        return {};
+
+    const std::string_view view (text, length);
+    const auto prolog = view.starts_with ("<?") ? view.find ("?>") : 0;
+    if (prolog == std::string_view::npos || view.find ("<?", prolog) != std::string_view::npos)
+        return {};
+
+    return juce::parseXML (juce::String::fromUTF8 (text, (int) length));
+}
+
 void Processor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto tree = parameterState.copyState();
@@ -81,7 +114,7 @@ void Processor::setStateInformation (const void* data, int sizeInBytes)
     if (data == nullptr || sizeInBytes <= 0)
         return;
 
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = xmlFromStateBlob (data, (size_t) sizeInBytes);
     if (xml == nullptr || ! xml->hasTagName (parameterState.state.getType()))
         return;
 
@@ -114,7 +147,7 @@ bool Processor::isPresetForThisProduct (const void* data, size_t size) const
     if (data == nullptr || size == 0 || size > (size_t) largestPresetBytes)
         return false;
 
-    const auto xml = getXmlFromBinary (data, (int) size);
+    const auto xml = xmlFromStateBlob (data, size);
     if (xml == nullptr || ! xml->hasTagName ("VendrelState"))
         return false;
 

@@ -136,6 +136,55 @@ TEST (State, ForeignOrMalformedBlobsChangeNothing)
     EXPECT_NEAR (value (p, "crush"), 60.0f, 1e-3f);
 }
 
+// A blob around raw text, as a damaged file or a careless host may hand over: the framework's
+// wrapper with the text's byte count and, unless left out, the closing zero byte.
+juce::MemoryBlock rawBlob (const std::string& text, bool closingZero = true)
+{
+    juce::MemoryBlock m;
+    const juce::uint32 header[2] = { juce::ByteOrder::swapIfBigEndian ((juce::uint32) 0x21324356),
+                                     juce::ByteOrder::swapIfBigEndian ((juce::uint32) text.size()) };
+    m.append (header, sizeof (header));
+    m.append (text.data(), text.size());
+    if (closingZero)
+        m.append ("", 1);
+    return m;
+}
+
+// Text that the framework's XML parser cannot take safely is refused before it gets there: a
+// processing instruction inside the element made it loop for ever, and malformed UTF-8 made it
+// read past the end of its buffer. Well-formed text in any script still restores.
+TEST (State, TextTheXmlParserCannotTakeSafelyIsRefused)
+{
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VendrelState product=\"5\">";
+    const std::string crush80 = "<PARAM id=\"crush\" value=\"80\"/>";
+    const std::string tail = "</VendrelState>";
+
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock blob;
+        bool restores;
+    };
+    const Case cases[] = {
+        { "plain", rawBlob (head + crush80 + tail), true },
+        { "non-ASCII text", rawBlob (head + crush80 + "<PARAM id=\"n\xc3\xa4me\" value=\"\xe2\x99\xaa\"/>" + tail), true },
+        { "processing instruction inside", rawBlob (head + crush80 + "<?xml version=\"1.0\"?>x" + tail), false },
+        { "overlong zero", rawBlob (head + "<PARAM id=\"crush\" value=\"80\xc0\x80\"/>" + tail), false },
+        { "lone lead byte", rawBlob (head + crush80 + "<PARAM id=\"\xc3\" value=\"1\"/>" + tail), false },
+        { "surrogate half", rawBlob (head + crush80 + "<PARAM id=\"\xed\xa0\x80\" value=\"1\"/>" + tail), false },
+        { "lead byte last, no closing zero", rawBlob (head + crush80 + tail + "\xf0", false), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Processor p (5);
+        p.setStateInformation (c.blob.getData(), (int) c.blob.getSize());
+        EXPECT_NEAR (value (p, "crush"), c.restores ? 80.0f : 60.0f, 1e-3f);
+        EXPECT_EQ (p.isPresetForThisProduct (c.blob.getData(), c.blob.getSize()), c.restores);
+    }
+}
+
 TEST (State, BlobWithoutProductIsAcceptedByTheHostButNotAsAPreset)
 {
     Processor source (5);
