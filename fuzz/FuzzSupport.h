@@ -45,10 +45,15 @@ inline std::uint8_t byteForCatalogId (int id) noexcept
     return (std::uint8_t) (id - lowestId);
 }
 
-// The parameter tree needs the framework's message manager; the targets never run its loop.
+// The parameter tree needs the framework's message manager; the targets never run its loop. The
+// framework is started once and never shut down, and the processors below are never destroyed:
+// libFuzzer ends the process with exit(), and tearing either down from a static destructor, after
+// the framework's own statics are gone, would touch freed memory. Both stay reachable, so the
+// leak check at exit does not count them.
 inline void startFramework()
 {
-    static const juce::ScopedJuceInitialiser_GUI framework;
+    static const bool started = [] { juce::initialiseJuce_GUI(); return true; }();
+    (void) started;
 }
 
 // Processors kept for the whole run, prepared at 48 kHz when first asked for: constructing the
@@ -57,7 +62,7 @@ inline void startFramework()
 // product (a session saved by one and opened by the other).
 inline vendrel::Processor& processorFor (int id, int instance = 0)
 {
-    static std::map<std::pair<int, int>, std::unique_ptr<vendrel::Processor>> processors;
+    static auto& processors = *new std::map<std::pair<int, int>, std::unique_ptr<vendrel::Processor>>();
     auto& slot = processors[{ id, instance }];
     if (slot == nullptr)
     {

@@ -17,7 +17,6 @@ constexpr double rates[] = { 48000.0, 44100.0, 96000.0, 8000.0, 384000.0, 22050.
 
 std::unique_ptr<juce::AudioFormatReader> readerFor (std::uint8_t kind, const std::uint8_t* bytes, std::size_t size)
 {
-    auto stream = std::make_unique<juce::MemoryInputStream> (bytes, size, false);
     std::unique_ptr<juce::AudioFormat> format;
     switch (kind % 3)
     {
@@ -25,10 +24,9 @@ std::unique_ptr<juce::AudioFormatReader> readerFor (std::uint8_t kind, const std
         case 1: format = std::make_unique<juce::AiffAudioFormat>(); break;
         default: format = std::make_unique<juce::FlacAudioFormat>(); break;
     }
-    std::unique_ptr<juce::AudioFormatReader> reader (format->createReaderFor (stream.get(), true));
-    if (reader != nullptr)
-        stream.release(); // the reader owns it now
-    return reader;
+    // The reader owns the stream, and the format deletes it when it cannot make one.
+    return std::unique_ptr<juce::AudioFormatReader> (
+        format->createReaderFor (new juce::MemoryInputStream (bytes, size, false), true));
 }
 } // namespace
 

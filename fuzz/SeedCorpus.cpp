@@ -12,6 +12,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <iostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -26,10 +27,7 @@ void write (const juce::File& folder, const juce::String& name, const Bytes& byt
 {
     folder.createDirectory();
     if (! folder.getChildFile (name).replaceWithData (bytes.data(), bytes.size()))
-    {
-        std::cerr << "vendrel-fuzz-seeds: cannot write " << folder.getChildFile (name).getFullPathName() << "\n";
-        std::exit (1);
-    }
+        throw std::runtime_error ("cannot write " + folder.getChildFile (name).getFullPathName().toStdString());
     ++written;
 }
 
@@ -160,7 +158,7 @@ void writeAudio (const juce::File& out)
         { "wav-16bit-long", wav, 0, 8000.0, 1, 16, 600, 4 },
         { "aiff-16bit-mono", aiff, 1, 44100.0, 1, 16, 64, 0 },
         { "aiff-24bit-stereo", aiff, 1, 96000.0, 2, 24, 48, 3 },
-        { "aiff-32bit-stereo", aiff, 1, 48000.0, 2, 32, 32, 1 },
+        { "aiff-8bit-stereo", aiff, 1, 48000.0, 2, 8, 32, 1 },
         { "flac-16bit-mono", flac, 2, 44100.0, 1, 16, 64, 0 },
         { "flac-24bit-stereo", flac, 2, 48000.0, 2, 24, 64, 5 },
     };
@@ -169,10 +167,7 @@ void writeAudio (const juce::File& out)
     {
         const auto file = audioFile (s.format, s.rate, s.channels, s.bits, s.frames);
         if (file.isEmpty())
-        {
-            std::cerr << "vendrel-fuzz-seeds: cannot make " << s.name << "\n";
-            std::exit (1);
-        }
+            throw std::runtime_error (std::string ("cannot make ") + s.name);
         write (dir, s.name, prefixed ({ s.kind, s.rateIndex }, file));
     }
 }
@@ -216,12 +211,20 @@ int main (int argc, char** argv)
         std::cerr << "usage: vendrel-fuzz-seeds OUTDIR\n";
         return 2;
     }
-    vendrelfuzz::startFramework();
+    const juce::ScopedJuceInitialiser_GUI framework;
 
     const auto out = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String (juce::CharPointer_UTF8 (argv[1])));
-    writeStates (out);
-    writeAudio (out);
-    writeCommandLines (out);
+    try
+    {
+        writeStates (out);
+        writeAudio (out);
+        writeCommandLines (out);
+    }
+    catch (const std::exception& e)
+    {
+        std::cerr << "vendrel-fuzz-seeds: " << e.what() << "\n";
+        return 1;
+    }
     std::cout << "vendrel-fuzz-seeds: " << written << " seeds in " << out.getFullPathName() << "\n";
     return 0;
 }

@@ -36,6 +36,8 @@ for target in state preset impulse_response render_args; do
   options=(-max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 -print_final_stats=1
            -artifact_prefix="$fuzz/artifacts/$target-")
   if [ -f "$dict" ]; then options+=(-dict="$dict"); fi
+  # Room for a state blob with a full 2048-sample cabinet response.
+  case "$target" in state|preset) options+=(-max_len=12288) ;; esac
 
   result=ok
   if ! "$fuzz/vendrel_fuzz_$target" "${options[@]}" "$corpus" "$fuzz/seeds/$target" >"$log" 2>&1; then
