@@ -107,9 +107,8 @@ private:
 // The XML inside a state blob or preset file, or null when there is none. Reads the framework's
 // wrapper as getXmlFromBinary does (the "VC2!" magic, the text's length, above 0 and limited to
 // what follows, then the text) and checks the text before the framework's XML parser sees it,
-// since that parser is not safe on every input: the text must be well-formed UTF-8, and a
-// processing instruction ("<?") may only open the document (inside an element the parser loops
-// for ever). Blobs this program writes always pass.
+// since that parser is not safe on every input: well-formed UTF-8 and the plain XML a value tree
+// is written as (State.cpp lists what is refused). Blobs this program writes always pass.
 std::unique_ptr<juce::XmlElement> xmlFromStateBlob (const void* data, size_t size);
 
 // The loudest cabinet response sample a state blob carries (larger ones, and non-finite ones, are
