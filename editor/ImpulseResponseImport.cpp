@@ -1,4 +1,5 @@
 #include "ImpulseResponseImport.h"
+#include "../shell/AudioFileLimits.h"
 #include "../shell/Processor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -26,13 +27,14 @@ std::optional<std::vector<float>> readImpulseResponse (juce::AudioFormatReader& 
     if (! (fileRate > 0.0 && std::isfinite (fileRate) && currentRate > 0.0 && std::isfinite (currentRate)))
         return std::nullopt;
 
+    if (! hasReadableFrames (reader))
+        return std::nullopt;
+
     const auto frames = (int) std::min<juce::int64> (reader.lengthInSamples, 65536);
     if (frames < 1)
         return std::nullopt;
 
     const int channels = (int) std::min<unsigned int> (reader.numChannels, 2);
-    if (channels < 1)
-        return std::nullopt;
 
     juce::AudioBuffer<float> audio (channels, frames);
     audio.clear();

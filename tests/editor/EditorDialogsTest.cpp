@@ -2,6 +2,7 @@
 // preset save and load with every kind of bad file, and the impulse-response import.
 
 #include "EditorTestSupport.h"
+#include "support/HeaderBytes.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -314,13 +315,27 @@ TEST_F (EditorDialogs, UnusableImpulseResponsesAreReportedAndChangeNothing)
         dir.getChildFile ("missing.wav"),
     };
 
+    // Headers claiming frames larger than the framework's readers copy at once: reading them never
+    // finished. 2000 channels of 32 bits (the data holds one such frame), and 3000 channels of 16
+    // bits with no sound chunk, so the header's frame count stands.
+    juce::AiffAudioFormat aiff;
+    const auto aiffMono = writeAudio (dir.getChildFile ("mono.aiff"), aiff, 48000.0, 16, audioOf (1, 20, [] (int, int) { return 0.5f; }));
+    const auto wavLonger = writeAudio (dir.getChildFile ("longer.wav"), wav, 48000.0, 32, audioOf (2, 1100, [] (int, int) { return 0.5f; }));
+    const juce::File hanging[] = {
+        vendreltest::withHeaderBytes (wavLonger, dir.getChildFile ("2000-channels.wav"), "fmt ", 10, { 0xd0, 0x07 }),
+        vendreltest::withHeaderBytes (aiffMono, dir.getChildFile ("3000-channels.aiff"), "COMM", 8, { 0x0b, 0xb8 }),
+    };
+    vendreltest::withHeaderBytes (hanging[1], hanging[1], "SSND", 0, { 'J', 'U', 'N', 'K' });
+
     Fixture f (53);
     f.set ("output", -3.0f);
     const std::vector<float> before { 0.25f, -0.5f, 0.125f };
     f.processor.installCabinet (before, 44100.0, "before.wav");
     const auto state = stateOf (f.processor);
 
-    for (const auto& file : unusable)
+    std::vector<juce::File> files (std::begin (unusable), std::end (unusable));
+    files.insert (files.end(), std::begin (hanging), std::end (hanging));
+    for (const auto& file : files)
     {
         SCOPED_TRACE (file.getFileName().toStdString());
         f.warnings.clear();

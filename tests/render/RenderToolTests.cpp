@@ -2,6 +2,7 @@
 // presets, and files that do not depend on the block size.
 
 #include "RenderTestSupport.h"
+#include "support/HeaderBytes.h"
 
 #include <functional>
 
@@ -41,6 +42,12 @@ TEST_F (RenderTool, RefusesBadInputWithOneLineAndNoOutputFile)
     writeMaterial ("stereo.wav", 2, 4410);
     writeMaterial ("empty.wav", 2, 0);
     writeMaterial ("three.wav", 3, 4410);
+    // Samples of 32768 bits, and no sound chunk to count the frames by: a frame larger than the
+    // framework's reader copies at once, which made it loop for ever.
+    writeMaterial ("stereo.aiff", 2, 4410);
+    const auto huge = vendreltest::withHeaderBytes (scratch / "stereo.aiff", scratch / "huge-samples.aiff", "COMM", 14, { 0x80, 0x00 });
+    vendreltest::withHeaderBytes (huge, huge, "SSND", 0, { 'J', 'U', 'N', 'K' });
+    (scratch / "stereo.aiff").deleteFile();
     (scratch / "notes.wav").replaceWithText ("these are notes, not audio\n");
     Processor (6).savePreset (scratch / "other.vendrelpreset");
     (scratch / "junk.vendrelpreset").replaceWithText ("VC2! but not really");
@@ -59,6 +66,8 @@ TEST_F (RenderTool, RefusesBadInputWithOneLineAndNoOutputFile)
         { "not audio", [&] { return juce::StringArray { path ("notes.wav"), out }; }, exitFailure, { "cannot read", "notes.wav", "WAV, AIFF and FLAC" } },
         { "zero frames", [&] { return juce::StringArray { path ("empty.wav"), out }; }, exitFailure, { "empty.wav has no audio frames" } },
         { "three channels", [&] { return juce::StringArray { path ("three.wav"), out }; }, exitFailure, { "3 channels", "mono and stereo" } },
+        { "frames too large to read", [&] { return juce::StringArray { path ("huge-samples.aiff"), out }; }, exitFailure,
+          { "cannot read", "huge-samples.aiff" } },
         { "unknown product", [&] { return juce::StringArray { "--product", "99", out }; }, exitUsage, { "unknown product 99", "2 to 62" } },
         { "product not a number", [&] { return juce::StringArray { "--product", "five", out }; }, exitUsage, { "unknown product five", "2 to 62" } },
         { "unknown parameter", [&] { return juce::StringArray { "--set", "loudness=3", out }; }, exitUsage,

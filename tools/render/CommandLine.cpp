@@ -2,6 +2,7 @@
 
 #include "DemoSignal.h"
 #include "Renderer.h"
+#include "shell/AudioFileLimits.h"
 #include "shell/Utf8.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -271,7 +272,7 @@ std::optional<Failure> openInput (const Options& options, Source& source)
     formats.registerFormat (new juce::FlacAudioFormat(), false);
 
     source.reader.reset (formats.createReaderFor (file));
-    if (source.reader == nullptr)
+    if (source.reader == nullptr || ! hasReadableFrames (*source.reader))
         return Failure { exitFailure, "cannot read " + name + " as audio: readable formats are WAV, AIFF and FLAC" };
 
     const auto& reader = *source.reader;
