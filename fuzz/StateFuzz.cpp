@@ -23,7 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     const auto saved = vendrelfuzz::stateOf (processor);
     processor.setStateInformation (saved.getData(), (int) saved.getSize());
-    FUZZ_CHECK (vendrelfuzz::stateOf (processor) == saved);
+    const auto again = vendrelfuzz::stateOf (processor);
+    if (again != saved)
+        std::fprintf (stderr, "saved:\n%s\nsaved after restoring that:\n%s\n",
+                      static_cast<const char*> (saved.getData()) + 8, static_cast<const char*> (again.getData()) + 8);
+    FUZZ_CHECK (again == saved);
 
     vendrelfuzz::checkProcessing (processor);
     return 0;
