@@ -117,6 +117,11 @@ target_link_options(VendrelPlugin_VST3 PRIVATE
 # references to it stay open (the framework links modules with --no-undefined; this comes after).
 if(VENDREL_SANITIZED)
     target_link_options(VendrelPlugin_VST3 PRIVATE "-Wl,-z,undefs")
+    # The framework's channel sets turn any bit of a WAV file's channel mask into a ChannelType,
+    # beyond the enumerators' range (undefined behaviour by the letter, an int in practice); that
+    # one check is left out of that one module so the file readers can be fuzzed past it.
+    set_source_files_properties("${JUCE_MODULES_DIR}/juce_audio_basics/juce_audio_basics.cpp"
+        TARGET_DIRECTORY VendrelPlugin PROPERTIES COMPILE_OPTIONS "-fno-sanitize=enum")
 endif()
 
 # The bundle folder "<name>.vst3". On Linux the VST3 target is a plain module library written into

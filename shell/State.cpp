@@ -66,7 +66,8 @@ juce::String encodeCabinet (const std::vector<float>& samples)
 // elements with attributes, text, the five named entities and numeric character references. The
 // framework's XML parser is not safe on everything beyond that, so the rest is refused before it
 // sees the text:
-//  - a processing instruction after the declaration (inside an element the parser loops for ever);
+//  - a processing instruction after the declaration (inside an element the parser loops for ever),
+//    and any other '<' inside a tag or an attribute value;
 //  - comments, CDATA sections and document types ("<!"), which the writer never makes;
 //  - control characters other than tab, line feed and carriage return;
 //  - an "&" that does not open one of the five named entities or a reference to a character from
@@ -131,6 +132,9 @@ bool isPlainXml (std::string_view text)
             i += n - 1;
             continue;
         }
+        // No raw '<' inside a tag or an attribute value: the writer escapes it there.
+        if (c == '<' && (inTag || quote != 0))
+            return false;
         if (quote != 0)
         {
             if (c == quote)

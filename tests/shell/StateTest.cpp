@@ -171,6 +171,7 @@ TEST (State, TextTheXmlParserCannotTakeSafelyIsRefused)
         { "plain", rawBlob (head + crush80 + tail), true },
         { "non-ASCII text", rawBlob (head + crush80 + "<PARAM id=\"n\xc3\xa4me\" value=\"\xe2\x99\xaa\"/>" + tail), true },
         { "processing instruction inside", rawBlob (head + crush80 + "<?xml version=\"1.0\"?>x" + tail), false },
+        { "processing instruction in a tag", rawBlob (head + "<PARAM id=\"crush\" va<?xml version=\"1.0\"?>1 value=\"80\"/>" + tail), false },
         { "overlong zero", rawBlob (head + "<PARAM id=\"crush\" value=\"80\xc0\x80\"/>" + tail), false },
         { "lone lead byte", rawBlob (head + crush80 + "<PARAM id=\"\xc3\" value=\"1\"/>" + tail), false },
         { "surrogate half", rawBlob (head + crush80 + "<PARAM id=\"\xed\xa0\x80\" value=\"1\"/>" + tail), false },
