@@ -184,6 +184,47 @@ bool hasUniqueAttributes (const juce::XmlElement& element)
     return true;
 }
 
+// The numbers a state holds (parameter values, the cabinet's rate) are read by the framework's
+// text-to-number conversion, which overflows a signed int on an exponent of ten digits or more.
+// The writer makes plain decimals of them; anything else is not a number of a state.
+bool isPlainNumber (const juce::String& text)
+{
+    const std::string_view s (text.toRawUTF8());
+    const auto isDigit = [&] (size_t i) { return i < s.size() && s[i] >= '0' && s[i] <= '9'; };
+    size_t i = 0, digits = 0;
+    if (i < s.size() && (s[i] == '-' || s[i] == '+'))
+        ++i;
+    for (; isDigit (i); ++i)
+        ++digits;
+    if (i < s.size() && s[i] == '.')
+        for (++i; isDigit (i); ++i)
+            ++digits;
+    if (digits == 0)
+        return false;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E'))
+    {
+        ++i;
+        if (i < s.size() && (s[i] == '-' || s[i] == '+'))
+            ++i;
+        size_t exponentDigits = 0;
+        for (; isDigit (i); ++i)
+            ++exponentDigits;
+        if (exponentDigits == 0 || exponentDigits > 4)
+            return false;
+    }
+    return i == s.size();
+}
+
+bool hasPlainNumbers (const juce::XmlElement& state)
+{
+    if (state.hasAttribute (cabinetRateId.toString()) && ! isPlainNumber (state.getStringAttribute (cabinetRateId.toString())))
+        return false;
+    for (const auto* child : state.getChildWithTagNameIterator ("PARAM"))
+        if (child->hasAttribute ("value") && ! isPlainNumber (child->getStringAttribute ("value")))
+            return false;
+    return true;
+}
+
 } // namespace
 
 std::unique_ptr<juce::XmlElement> xmlFromStateBlob (const void* data, size_t size)
@@ -209,7 +250,7 @@ std::unique_ptr<juce::XmlElement> xmlFromStateBlob (const void* data, size_t siz
         return {};
 
     auto xml = juce::parseXML (juce::String::fromUTF8 (text, (int) length));
-    if (xml == nullptr || ! hasUniqueAttributes (*xml))
+    if (xml == nullptr || ! hasUniqueAttributes (*xml) || ! hasPlainNumbers (*xml))
         return {};
     return xml;
 }

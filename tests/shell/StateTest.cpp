@@ -152,9 +152,9 @@ juce::MemoryBlock rawBlob (const std::string& text, bool closingZero = true)
 
 // Text that the framework's XML parser cannot take safely is refused before it gets there: a
 // processing instruction inside the element made it loop for ever; malformed UTF-8, a reference
-// to character 0 and unknown entities made it read past the end of its buffer; a repeated
-// attribute made a state that saved differently after each reload. The plain XML the writer makes
-// still restores, whatever the script.
+// to character 0 and unknown entities made it read past the end of its buffer; a ten-digit
+// exponent overflowed its number conversion; a repeated attribute made a state that saved
+// differently after each reload. The plain XML the writer makes still restores, whatever the script.
 TEST (State, TextTheXmlParserCannotTakeSafelyIsRefused)
 {
     const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VendrelState product=\"5\">";
@@ -169,7 +169,7 @@ TEST (State, TextTheXmlParserCannotTakeSafelyIsRefused)
     };
     const Case cases[] = {
         { "plain", rawBlob (head + crush80 + tail), true },
-        { "non-ASCII text", rawBlob (head + crush80 + "<PARAM id=\"n\xc3\xa4me\" value=\"\xe2\x99\xaa\"/>" + tail), true },
+        { "non-ASCII text", rawBlob (head + crush80 + "<PARAM id=\"n\xc3\xa4me\" note=\"\xe2\x99\xaa\"/>" + tail), true },
         { "processing instruction inside", rawBlob (head + crush80 + "<?xml version=\"1.0\"?>x" + tail), false },
         { "processing instruction in a tag", rawBlob (head + "<PARAM id=\"crush\" va<?xml version=\"1.0\"?>1 value=\"80\"/>" + tail), false },
         { "overlong zero", rawBlob (head + "<PARAM id=\"crush\" value=\"80\xc0\x80\"/>" + tail), false },
@@ -182,6 +182,9 @@ TEST (State, TextTheXmlParserCannotTakeSafelyIsRefused)
         { "reference without end", rawBlob (head + crush80 + "<PARAM id=\"&#x41\"/>" + tail), false },
         { "comment", rawBlob (head + crush80 + "<!-- note -->" + tail), false },
         { "control character", rawBlob (head + crush80 + "\x01" + tail), false },
+        { "numbers as the writer makes them", rawBlob (head + "<PARAM id=\"crush\" value=\"8.0e+01\"/>" + tail), true },
+        { "exponent of ten digits", rawBlob (head + crush80 + "<PARAM id=\"blend\" value=\"1e4574836480\"/>" + tail), false },
+        { "value that is not a number", rawBlob (head + "<PARAM id=\"crush\" value=\"eighty\"/>" + tail), false },
         { "repeated attribute", rawBlob (head + "<PARAM id=\"crush\" id=\"crush\" value=\"80\"/>" + tail), false },
         { "nested 16 deep", rawBlob (head + crush80 + "<a><b><c><d><e><f><g><h><i><j><k><l><m><n><o/></n></m></l></k></j></i></h></g></f></e></d></c></b></a>" + tail), true },
         { "nested 17 deep", rawBlob (head + crush80 + "<a><b><c><d><e><f><g><h><i><j><k><l><m><n><o><p/></o></n></m></l></k></j></i></h></g></f></e></d></c></b></a>" + tail), false },
