@@ -219,7 +219,8 @@ bool hasPlainNumbers (const juce::XmlElement& state)
 {
     if (state.hasAttribute (cabinetRateId.toString()) && ! isPlainNumber (state.getStringAttribute (cabinetRateId.toString())))
         return false;
-    for (const auto* child : state.getChildWithTagNameIterator ("PARAM"))
+    // The parameter tree takes its values from the children by their "id", whatever their tag.
+    for (const auto* child : state.getChildIterator())
         if (child->hasAttribute ("value") && ! isPlainNumber (child->getStringAttribute ("value")))
             return false;
     return true;
