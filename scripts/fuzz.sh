@@ -33,7 +33,10 @@ for target in state preset impulse_response render_args; do
   mkdir -p "$corpus"
   # A preset file is a state blob: both read the state's tokens.
   dict="fuzz/${target/preset/state}.dict"
-  options=(-max_total_time="$seconds" -timeout=30 -rss_limit_mb=4096 -print_final_stats=1
+  # One input may take up to a minute under the sanitizers: the framework's AIFF reader spends
+  # tens of seconds on a 100-byte file whose marker chunks claim 65535 cues each (about a second
+  # unsanitized). Slower than that counts as a hang.
+  options=(-max_total_time="$seconds" -timeout=60 -rss_limit_mb=4096 -print_final_stats=1
            -artifact_prefix="$fuzz/artifacts/$target-")
   if [ -f "$dict" ]; then options+=(-dict="$dict"); fi
   # Room for a state blob with a full 2048-sample cabinet response.
