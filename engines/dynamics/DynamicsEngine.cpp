@@ -195,6 +195,9 @@ void DynamicsEngine::process (float* left, float* right, const float* params) no
 
     switch (id)
     {
+        case 2: out = processKelmar (L, R, p); break;
+        case 3: out = processDrossin (L, R, p); break;
+        case 4: out = processVannet (L, R, p); break;
         case 5: out = processBrakka (L, R, peak, p); break;
         default: break; // unsupported IDs pass through
     }

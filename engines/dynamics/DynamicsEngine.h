@@ -133,6 +133,9 @@ private:
     // Per-sample results cached on their inputs (see CachedByInput). Not state of the sound:
     // prepare leaves them alone, since a hit can only ever return what would be recomputed.
     CachedByInput<Computation> attackCoefficient, releaseCoefficient, outputGain;
+    // The compressors' further settings: input drive, makeup, stereo balance, the programme
+    // follower's two times, and the reduction gain (constant while nothing is reduced).
+    CachedByInput<Computation> inputGain, makeupGain, balanceGain, programmeAttack, programmeRelease, reductionGain;
 
     // What a model hands to the common output stage.
     struct Processed
@@ -143,6 +146,12 @@ private:
     };
 
     Processed processBrakka (float L, float R, float peak, const float* p) noexcept;
+    Processed processKelmar (float L, float R, const float* p) noexcept;
+    Processed processDrossin (float L, float R, const float* p) noexcept;
+    Processed processVannet (float L, float R, const float* p) noexcept;
+
+    // Vannet's 2x oversampled tanh stage for one channel (0 left, 1 right).
+    float halfBandSaturate (int channel, float input, double drive) noexcept;
 };
 
 } // namespace vendrelsuite
