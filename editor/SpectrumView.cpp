@@ -203,6 +203,24 @@ std::complex<double> responseAt (int catalogId, const float* values, double f, d
 }
 
 //==============================================================================
+juce::String titleText (int catalogId)
+{
+    if (catalogId == 17)
+        return "DYNAMIC EQ  /  gold: range  |  teal: active response";
+    if (catalogId == 18)
+        return "MID / SIDE EQ  /  gold: mid  |  teal: side";
+    return "SPECTRUM EQ  /  gold: filter response";
+}
+
+juce::String helpText (int catalogId)
+{
+    if (catalogId == 15 || catalogId == 17)
+        return juce::String ("Frequency and Q are linked across bands  |  vertical drag: individual ")
+               + (catalogId == 15 ? "gain" : "range") + "  |  FFT: output";
+    return "Drag nodes: gain / frequency  |  wheel: Q  |  double-click: reset   |   FFT: stereo output, dBFS";
+}
+
+//==============================================================================
 View::View (vendrel::Processor& processor)
     : catalogId (processor.catalogId),
       descriptor (processor.descriptor),
@@ -608,18 +626,8 @@ void View::paint (juce::Graphics& g)
 
     g.setColour (textColour);
     g.setFont (juce::Font (11.0f));
-    const char* title = catalogId == 17 ? "DYNAMIC EQ  /  gold: range  |  teal: active response"
-                      : catalogId == 18 ? "MID / SIDE EQ  /  gold: mid  |  teal: side"
-                                        : "SPECTRUM EQ  /  gold: filter response";
-    g.drawText (title, juce::Rectangle<int> (14, 5, W - 28, 18), juce::Justification::centredLeft, false);
-
-    juce::String help;
-    if (catalogId == 15 || catalogId == 17)
-        help = juce::String ("Frequency and Q are linked across bands  |  vertical drag: individual ")
-               + (catalogId == 15 ? "gain" : "range") + "  |  FFT: output";
-    else
-        help = "Drag nodes: gain / frequency  |  wheel: Q  |  double-click: reset   |   FFT: stereo output, dBFS";
-    g.drawText (help, juce::Rectangle<int> (12, H - 19, W - 24, 16), juce::Justification::centredLeft, false);
+    g.drawText (titleText (catalogId), juce::Rectangle<int> (14, 5, W - 28, 18), juce::Justification::centredLeft, false);
+    g.drawText (helpText (catalogId), juce::Rectangle<int> (12, H - 19, W - 24, 16), juce::Justification::centredLeft, false);
 }
 
 } // namespace vendrelspectrum

@@ -62,6 +62,10 @@ private:
 std::complex<double> responseAt (int catalogId, const float* values, double f, double fs,
                                  const float* liveGains, int curve) noexcept;
 
+// The title over the plot and the help line under it.
+juce::String titleText (int catalogId);
+juce::String helpText (int catalogId);
+
 class View : public juce::Component, public juce::Timer
 {
 public:
