@@ -408,6 +408,31 @@ TEST (SpectrumView, DynamicEqTealCurveFollowsTheLiveBandGains)
     std::tie (row, distance) = rowNearest (image, between, gold);
     EXPECT_LT (distance, 40);
     EXPECT_GT (row, zeroDbY + 10.0f);
+
+    // While audio plays, the processor publishes the engine's band gains and the teal curve
+    // follows them: a loud 600 Hz tone over a -60 dB threshold drives the second band to its
+    // full +9 dB and its neighbours part of the way.
+    rig.set ("threshold", -60.0f);
+    rig.set ("range2", 9.0f);
+    rig.play ([] (int i) { return 0.25f * (float) std::sin (2.0 * std::numbers::pi * 600.0 * i / 48000.0); }, 24000);
+    float live[4];
+    for (int b = 0; b < 4; ++b)
+        live[b] = rig.processor.engineMeters[(size_t) b].load();
+    EXPECT_NEAR (live[1], 9.0f, 1e-3f); // the smoothed range settles within float steps of 9
+    EXPECT_LT (live[0], 0.0f);
+    EXPECT_GT (live[0], -6.0f);
+
+    std::array<float, vendrelsuite::maxParameters> values {};
+    for (int i = 0; i < 8; ++i)
+        values[(size_t) i] = rig.view->parameterValue (i);
+    image = rig.picture();
+    for (double f : { 300.0, 1200.0, 5000.0 }) // between the nodes
+    {
+        const auto dB = (float) (20.0 * std::log10 (std::abs (vendrelspectrum::responseAt (17, values.data(), f, 48000.0, live, 1))));
+        std::tie (row, distance) = rowNearest (image, (int) rig.view->xOfFrequency (f), teal);
+        EXPECT_LT (distance, 40) << f;
+        EXPECT_NEAR (row, yOf (dB), 2.0f) << f;
+    }
 }
 
 //==============================================================================
@@ -734,5 +759,104 @@ TEST (SpectrumView, EditorShowsItForTheEqualisersOnly)
         editor.setSize (1650, (int) (1.5 * editor.designHeight));
         const float sy = (float) editor.getHeight() / (float) editor.designHeight;
         EXPECT_EQ (editor.spectrumView->getBounds(), vendrel::testing::rect (82, (int) (120 * sy), 1485, (int) (240 * sy)));
+    }
+}
+
+//==============================================================================
+// The curves against the products' own processing: steady sines through each product's engine,
+// the gain measured by correlating the output with the input tone, compared with |responseAt|.
+// A model and a view that disagree about a section, a scale, a sign or the blend show here.
+namespace
+{
+
+// The gain (dB) of the left output for a sine of frequency f on the left input; the right input
+// carries the same tone, or its negative for a side-channel probe.
+double measuredGainDb (vendrelsuite::DynamicsEngine& engine, const float* values, double f, double rate, bool side)
+{
+    const double w = 2.0 * std::numbers::pi * f / rate;
+    const int settle = (int) (0.6 * rate);
+    const int frames = (int) std::lround (std::max (20, (int) (0.25 * f)) * rate / f); // whole cycles
+    std::complex<double> in {}, out {};
+    for (int i = 0; i < settle + frames; ++i)
+    {
+        const float x = 0.25f * (float) std::sin (w * i);
+        float l = x, r = side ? -x : x;
+        engine.process (&l, &r, values);
+        if (i >= settle)
+        {
+            const auto turn = std::polar (1.0, -w * i);
+            in += (double) x * turn;
+            out += (double) l * turn;
+        }
+    }
+    return 20.0 * std::log10 (std::abs (out) / std::abs (in));
+}
+
+} // namespace
+
+TEST (SpectrumView, ResponseAtAgreesWithTheRealModels)
+{
+    struct Setting { int id; std::vector<float> values; int curve; double rate; };
+    const std::vector<Setting> settings {
+        { 11, { 10, 6, 60, 12, 8, 6000, 0.6f, -2 }, 0, 48000 },
+        { 11, { 4, 12, 200, 6, 14, 12000, 2.5f, 3 }, 0, 44100 },
+        { 12, { 120, -6, 800, 9, 2.5f, 5, 3, 100 }, 0, 48000 },
+        { 12, { 20, 8, 3000, -12, 0.5f, -8, -4, 60 }, 0, 44100 },
+        { 13, { 4000, -12, 0.3f, 2, 100 }, 0, 48000 },
+        { 13, { 16000, 15, 1, -3, 40 }, 0, 44100 },
+        { 14, { 60, 120, 6, 2.5f, 0, 100 }, 0, 48000 },
+        { 14, { 25, 80, -9, 0.5f, 5, 70 }, 0, 44100 },
+        { 15, { 12, -9, 6, -18, 3, 9, 0.75f, 2 }, 0, 48000 },
+        { 15, { -6, 12, -3, 9, -12, 18, 1.5f, 0.4f }, 0, 44100 },
+        { 16, { 15, -15, 6, 0, -6, 3, 0, 9, -9, 12, -3, 6, -4 }, 0, 48000 },
+        { 16, { -3, 6, -9, 12, -15, 15, 4, -4, 8, -8, 10, -10, 6 }, 0, 44100 },
+        // Ombrel: a mono tone is all mid (the first curve), L = -R all side (the second).
+        { 18, { 9, -6, -12, 8, 300, 4000, 1, 100 }, 0, 48000 },
+        { 18, { 9, -6, -12, 8, 300, 4000, 1, 100 }, 1, 48000 },
+        { 18, { -15, 12, 6, -9, 80, 12000, -2, 50 }, 1, 44100 },
+    };
+    const double probes[] = { 40, 70, 110, 200, 350, 600, 1000, 1700, 3000, 5000, 8000, 12000, 16000, 19000 };
+
+    for (const auto& s : settings)
+    {
+        int compared = 0;
+        for (const double f : probes)
+        {
+            const double expected = 20.0 * std::log10 (std::abs (
+                vendrelspectrum::responseAt (s.id, s.values.data(), f, s.rate, nullptr, s.curve)));
+            if (expected < -40.0) // deep in a high-pass's stop band the tone is lost in rounding
+                continue;
+            vendrelsuite::DynamicsEngine engine (s.id);
+            engine.prepare (s.rate);
+            const double measured = measuredGainDb (engine, s.values.data(), f, s.rate, s.curve == 1);
+            EXPECT_NEAR (measured, expected, 0.02) << "ID " << s.id << " curve " << s.curve << " at " << f
+                                                   << " Hz, " << s.rate << " Hz";
+            ++compared;
+        }
+        EXPECT_GE (compared, 10) << "ID " << s.id;
+    }
+
+    // Wessik: what a steady tone makes the detectors apply is what its published band meters
+    // say, and the second curve drawn from those meters is what the tone goes through. With
+    // the threshold at -60 dB the band around the tone applies its full range, the others part.
+    struct Dynamic { std::vector<float> values; double f; };
+    const std::vector<Dynamic> tones {
+        { { -9, 6, -12, 9, 1, 1.5f, -60, 100 }, 150 },
+        { { -9, 6, -12, 9, 1, 1.5f, -60, 100 }, 600 },
+        { { -9, 6, -12, 9, 1, 1.5f, -60, 100 }, 2800 },
+        { { -9, 6, -12, 9, 1.6f, 0.8f, -40, 50 }, 4500 },
+        { { 12, -18, 3, -6, 0.5f, 3, -30, 100 }, 300 },
+    };
+    for (const auto& t : tones)
+    {
+        vendrelsuite::DynamicsEngine engine (17);
+        engine.prepare (48000.0);
+        const double measured = measuredGainDb (engine, t.values.data(), t.f, 48000.0, false);
+        float live[4];
+        for (int b = 0; b < 4; ++b)
+            live[b] = engine.meterValue (b);
+        const double teal = 20.0 * std::log10 (std::abs (vendrelspectrum::responseAt (17, t.values.data(), t.f, 48000.0, live, 1)));
+        EXPECT_NEAR (measured, teal, 0.02) << "Wessik at " << t.f << " Hz";
+        EXPECT_TRUE (std::any_of (live, live + 4, [] (float g) { return g != 0.0f; }));
     }
 }
