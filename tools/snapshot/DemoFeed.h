@@ -2,7 +2,7 @@
 // One second of a busy demo signal through a processor, with the editor's display timer ticking
 // at 30 Hz alongside, so meters, reduction and waveform show what a running session would; the
 // equalisers' spectrum view ticks with it and finally takes every whole block still waiting, so
-// its picture holds the whole second. Instruments get a held chord from the MIDI input instead.
+// its picture shows the spectrum as the second ends. Instruments get a held chord from the MIDI input instead.
 
 #include "editor/Editor.h"
 #include "DemoSignal.h"
