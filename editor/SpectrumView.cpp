@@ -185,11 +185,15 @@ std::complex<double> Response::at (double frequency) const noexcept
     const std::complex<double> z1 (std::cos (w), -std::sin (w));
     const std::complex<double> z2 = z1 * z1;
 
+    // b / a is written out as b conj(a) / |a|^2: a is never 0 on the unit circle for these
+    // stable designs, so the library's guarded complex division has nothing to guard here.
     std::complex<double> h (1.0, 0.0);
     for (int k = 0; k < sectionCount; ++k)
     {
         const auto& s = sections[(size_t) k];
-        h *= (s.b0 + s.b1 * z1 + s.b2 * z2) / (1.0 + s.a1 * z1 + s.a2 * z2);
+        const auto b = s.b0 + s.b1 * z1 + s.b2 * z2;
+        const auto a = 1.0 + s.a1 * z1 + s.a2 * z2;
+        h *= b * std::conj (a) / std::norm (a);
     }
 
     // Output gain, then the blend with the dry path: 1 - m + m G H.
@@ -295,30 +299,27 @@ void View::updateSpectrum()
 
 void View::analyseBlock()
 {
-    power.fill (0.0);
-    for (const auto& channel : block)
+    // Both channels in one complex transform: Z = FFT(wL + j wR). Per bin pair the channels'
+    // powers add up without separating them, since with XL(k) = (Z(k) + Z*(N-k)) / 2 and
+    // XR(k) = (Z(k) - Z*(N-k)) / 2j,
+    //     |XL(k)|^2 + |XR(k)|^2 = (|Z(k)|^2 + |Z(N-k)|^2) / 2,
+    // the same sum two separate transforms would give, for half the work.
+    for (int i = 0; i < blockFrames; ++i)
+        packed[(size_t) i] = { block[0][(size_t) i] * window[(size_t) i], block[1][(size_t) i] * window[(size_t) i] };
+    fft->perform (packed.data(), transform.data(), false);
+
+    // 8 |X(k)|^2 / N^2 per channel: a bin-centred stereo sine of amplitude a sums to a^2, so
+    // full scale reads 0 dBFS through the Hann window's coherent gain of one half.
+    constexpr double scale = 8.0 / ((double) blockFrames * (double) blockFrames);
+    for (size_t k = 0; k < spectrumDb.size(); ++k)
     {
-        for (int i = 0; i < blockFrames; ++i)
-            transform[(size_t) i] = channel[(size_t) i] * window[(size_t) i];
-        std::fill (transform.begin() + blockFrames, transform.end(), 0.0f);
+        const auto& z = transform[k];
+        const auto& mirror = transform[(blockFrames - k) % blockFrames];
+        const double re = z.real(), im = z.imag(), mre = mirror.real(), mim = mirror.imag();
+        const double power = scale * 0.5 * (re * re + im * im + mre * mre + mim * mim);
 
-        // The real-input transform leaves X(k) as (re, im) pairs for k = 0..1024.
-        fft->performRealOnlyForwardTransform (transform.data(), true);
-
-        // 8 |X(k)|^2 / N^2 per channel: a bin-centred stereo sine of amplitude a sums to a^2,
-        // so full scale reads 0 dBFS through the Hann window's coherent gain of one half.
-        constexpr double scale = 8.0 / ((double) blockFrames * (double) blockFrames);
-        for (size_t k = 0; k < power.size(); ++k)
-        {
-            const double re = transform[2 * k], im = transform[2 * k + 1];
-            power[k] += scale * (re * re + im * im);
-        }
-    }
-
-    // Peak hold: a bin falls at most 4 dB per analysed block.
-    for (size_t k = 0; k < power.size(); ++k)
-    {
-        const auto level = (float) (10.0 * std::log10 (std::max (power[k], 1e-10)));
+        // Peak hold: a bin falls at most 4 dB per analysed block.
+        const auto level = (float) (10.0 * std::log10 (std::max (power, 1e-10)));
         spectrumDb[k] = std::max (spectrumDb[k] - 4.0f, level);
     }
 }

@@ -122,12 +122,11 @@ private:
     std::array<std::atomic<float>*, vendrelsuite::maxParameters> rawValues {};
     std::atomic<float>* bypass = nullptr;
 
-    // Fixed work buffers of the analysis: one block, the window, the transform and the power.
+    // Fixed work buffers of the analysis: one block, the window, the packed input and its transform.
     std::unique_ptr<juce::dsp::FFT> fft;
     std::array<std::array<float, blockFrames>, 2> block {};
     std::array<float, blockFrames> window {};
-    std::array<float, 2 * blockFrames> transform {};
-    std::array<double, blockFrames / 2> power {};
+    std::array<std::complex<float>, blockFrames> packed {}, transform {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (View)
 };
