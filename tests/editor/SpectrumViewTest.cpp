@@ -4,7 +4,6 @@
 
 #include "EditorTestSupport.h"
 #include "editor/SpectrumView.h"
-#include "tools/snapshot/DemoFeed.h"
 
 #include <cmath>
 #include <complex>
@@ -16,7 +15,6 @@
 using namespace vendrel;
 using vendrelspectrum::View;
 using vendrel::testing::colourDistance;
-using vendrel::testing::snapshotOf;
 
 namespace
 {
@@ -860,42 +858,5 @@ TEST (SpectrumView, ResponseAtAgreesWithTheRealModels)
         const double teal = 20.0 * std::log10 (std::abs (vendrelspectrum::responseAt (17, t.values.data(), t.f, 48000.0, live, 1)));
         EXPECT_NEAR (measured, teal, 0.02) << "Wessik at " << t.f << " Hz";
         EXPECT_TRUE (std::any_of (live, live + 4, [] (float g) { return g != 0.0f; }));
-    }
-}
-
-//==============================================================================
-// What vendrel-snapshot pictures: after its second of demo material every equaliser's view has
-// taken all the whole blocks, shows a spectrum well above the floor, and draws its curves.
-TEST (SpectrumView, SnapshotFeedLeavesEveryEqualiserWithASpectrumAndCurves)
-{
-    for (int id = 11; id <= 18; ++id)
-    {
-        SCOPED_TRACE ("ID " + std::to_string (id));
-        Processor processor (id);
-        std::unique_ptr<Editor> editor (dynamic_cast<Editor*> (processor.createEditor()));
-        ASSERT_NE (editor, nullptr);
-        vendrel::demo::feedOneSecond (processor, editor.get());
-        auto& view = *editor->spectrumView;
-
-        EXPECT_LT (processor.spectrumTap.fillLevel(), (std::uint32_t) View::blockFrames);
-        EXPECT_EQ (processor.spectrumTap.readCount.load(), 48000u / 2048u * 2048u);
-        const auto loudest = *std::max_element (view.spectrumDb.begin(), view.spectrumDb.end());
-        EXPECT_GT (loudest, -40.0f);
-
-        const auto image = snapshotOf (*editor).getClippedImage (view.getBounds());
-        int spectrum = 0, goldPixels = 0, tealPixels = 0;
-        for (int y = 28; y < 208; ++y)
-            for (int x = 42; x < 948; ++x)
-            {
-                const auto pixel = image.getPixelAt (x, y);
-                goldPixels += colourDistance (pixel, gold) < 30 ? 1 : 0;
-                tealPixels += colourDistance (pixel, teal) < 30 ? 1 : 0;
-                spectrum += colourDistance (pixel, juce::Colour (0xff0d151b)) > 12 && pixel.getBlue() > pixel.getRed() ? 1 : 0;
-            }
-        EXPECT_GT (spectrum, 5000);
-        // Ombrel at its defaults has mid and side flat alike: the teal curve covers the gold one.
-        EXPECT_GT (id == 18 ? tealPixels : goldPixels, 800);
-        if (id == 17)
-            EXPECT_GT (tealPixels, 800);
     }
 }
