@@ -330,9 +330,17 @@ double View::topFrequency (double sampleRate) noexcept
     return std::min (0.45 * sampleRate, 20000.0);
 }
 
+double View::sampleRate() const noexcept
+{
+    // The engine runs a rate that is not finite or is below 8 kHz as 44.1 kHz, so the view draws
+    // that too; it also keeps T above the plot's 20 Hz left edge and every bin index finite.
+    const double fs = spectrumTap.rate.load();
+    return std::isfinite (fs) && fs >= 8000.0 ? fs : 44100.0;
+}
+
 double View::top() const noexcept
 {
-    return topFrequency (spectrumTap.rate.load());
+    return topFrequency (sampleRate());
 }
 
 float View::xOfFrequency (double f) const noexcept
@@ -526,7 +534,7 @@ void View::paint (juce::Graphics& g)
     if (plotWidth <= 0 || plotHeight <= 0.0f)
         return; // too small for a plot
 
-    const double fs = spectrumTap.rate.load();
+    const double fs = sampleRate();
     const double T = topFrequency (fs);
     auto frequencyOfColumn = [T, plotWidth] (int j) { return 20.0 * std::pow (T / 20.0, (double) j / plotWidth); };
 

@@ -86,6 +86,7 @@ public:
 
     // Geometry in view pixels, for the current size and the FIFO's sample rate.
     static double topFrequency (double sampleRate) noexcept; // min(0.45 fs, 20 kHz)
+    double sampleRate() const noexcept; // the FIFO's rate as the engine runs it
     double top() const noexcept;
     float xOfFrequency (double f) const noexcept;
     double frequencyOfX (float x) const noexcept;

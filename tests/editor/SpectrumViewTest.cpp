@@ -8,6 +8,7 @@
 #include <cmath>
 #include <complex>
 #include <functional>
+#include <limits>
 #include <map>
 #include <numbers>
 #include <string>
@@ -223,6 +224,19 @@ TEST (SpectrumView, TopFrequencyIsTheLowerOfTwentyKilohertzAndNearlyNyquist)
     };
     EXPECT_GT (labelPixels (48000.0), 5);
     EXPECT_EQ (labelPixels (44100.0), 0);
+
+    // A rate the engine would not run (not finite, or below 8 kHz) is drawn as the 44.1 kHz the
+    // engine runs instead: no division by zero, no plot narrower than its 20 Hz edge.
+    Rig odd (16);
+    for (double rate : { 0.0, -1.0, 10.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
+    {
+        odd.processor.spectrumTap.rate = rate;
+        EXPECT_NEAR (odd.view->top(), 19845.0, 1e-9) << rate;
+        odd.processor.spectrumTap.push (0.5f, 0.5f);
+        odd.view->updateSpectrum();
+        const auto image = odd.picture();
+        EXPECT_NEAR (rowNearest (image, (int) odd.view->xOfFrequency (1400.0), gold).first, zeroDbY, 1.5f) << rate;
+    }
 }
 
 TEST (SpectrumView, NodesUseTheProductsParametersAtTheirPositions)
