@@ -187,6 +187,26 @@ inline bool nearHalfway (double a, std::uint32_t ulps) noexcept
 // (both exact, within a factor 2 of each other or k = 0), the rest errs by < 2^-53 |r| + 2^-75.
 // q = e^r - 1 by its Taylor series to r^5: truncation <= |r|^5/720 e^|r| / (1 - |r|/2) < 2^-47.1
 // relative to q; Horner rounding adds < 2^-52.9; so q is within 2^-47 of e^r - 1, relatively.
+//
+// The integer k is read from the low bits of z * 64/ln2 + 1.5 * 2^52. With j = k mod 64 and
+// k = 64 h + j, (bits - j) << 46 is h << 52 (everything above bit 17 of the bits, the shifter
+// and the exponent field, is shifted out), which added to the bits of 2^(j/64) scales it by 2^h.
+// The series is written once for doubles and for pairs of doubles (GCC vector types).
+template <typename Real>
+inline Real expm1Series (Real r) noexcept
+{
+    // Real {} + c is c in every lane, a constant the compiler can load whole.
+    const Real c2 = Real {} + 0.5, c3 = Real {} + 0x1.5555555555555p-3, c4 = Real {} + 0x1.5555555555555p-5,
+               c5 = Real {} + 0x1.1111111111111p-7;
+    const Real r2 = r * r;
+    return r + r2 * (c2 + r * (c3 + r * (c4 + r * c5)));
+}
+
+inline std::uint64_t scaleBits (std::uint64_t shiftedBits, std::uint64_t j) noexcept
+{
+    return std::bit_cast<std::uint64_t> (exp2Table[j]) + ((shiftedBits - j) << 46);
+}
+
 struct ExpSplit
 {
     double scale, q;
@@ -195,22 +215,43 @@ struct ExpSplit
 inline ExpSplit expSplit (double hi, double lo) noexcept
 {
     const double shifted = hi * sixtyFourOverLn2 + roundingShifter;
-    const auto k = (std::int32_t) std::bit_cast<std::uint64_t> (shifted);
+    const auto bits = std::bit_cast<std::uint64_t> (shifted);
     const double kd = shifted - roundingShifter;
     const double r = (hi - kd * ln2Over64Hi) + (lo - kd * ln2Over64Lo);
-    const double r2 = r * r;
-    const double q = r + r2 * (0.5 + r * (0x1.5555555555555p-3 + r * (0x1.5555555555555p-5 + r * 0x1.1111111111111p-7)));
-    const auto scaleBits = std::bit_cast<std::uint64_t> (exp2Table[k & 63]) + ((std::uint64_t) (std::int64_t) (k >> 6) << 52);
-    return { std::bit_cast<double> (scaleBits), q };
+    return { std::bit_cast<double> (scaleBits (bits, bits & 63u)), expm1Series (r) };
 }
 
 // The double approximations behind the fast paths, with the error bounds stated at each
 // public function below. Valid on the fast paths' input ranges only.
 inline double tanhApproximation (double ax) noexcept
 {
-    const auto e = expSplit (-2.0 * ax, 0.0);
-    const double m = (e.scale - 1.0) + e.scale * e.q;
+    const double z = -2.0 * ax;
+    const double shifted = z * sixtyFourOverLn2 + roundingShifter;
+    const auto bits = std::bit_cast<std::uint64_t> (shifted);
+    const double kd = shifted - roundingShifter;
+    const double r = (z - kd * ln2Over64Hi) - kd * ln2Over64Lo;
+    const double scale = std::bit_cast<double> (scaleBits (bits, bits & 63u));
+    const double m = (scale - 1.0) + scale * expm1Series (r);
     return -m / (2.0 + m);
+}
+
+// The same operations on two lanes at once, so each lane's result is bit for bit the scalar one.
+using Double2 = double __attribute__ ((vector_size (16)));
+using Bits2 = std::uint64_t __attribute__ ((vector_size (16)));
+
+inline Double2 tanhApproximation (Double2 ax) noexcept
+{
+    const Double2 one = Double2 {} + 1.0, shifter = Double2 {} + roundingShifter;
+    const Double2 z = ax * (Double2 {} - 2.0);
+    const Double2 shifted = z * (Double2 {} + sixtyFourOverLn2) + shifter;
+    const auto bits = (Bits2) shifted;
+    const Double2 kd = shifted - shifter;
+    const Double2 r = (z - kd * (Double2 {} + ln2Over64Hi)) - kd * (Double2 {} + ln2Over64Lo);
+    const Bits2 j = bits & 63u;
+    const Bits2 table { std::bit_cast<std::uint64_t> (exp2Table[j[0]]), std::bit_cast<std::uint64_t> (exp2Table[j[1]]) };
+    const auto scale = (Double2) (table + ((bits - j) << 46));
+    const Double2 m = (scale - one) + scale * expm1Series (r);
+    return -m / (one + one + m);
 }
 
 inline double log10Approximation (std::uint32_t ix) noexcept
@@ -231,19 +272,6 @@ inline double exp10Approximation (double y) noexcept
     return e.scale + e.scale * e.q;
 }
 
-// tanh outside the fast range [2^-125, 9.1): beyond 9.1 the float is exactly +-1 (1 - tanh x
-// < 2e^-2x < 2^-25, under half a float ulp below 1; glibc returns +-1 exactly from 22 on);
-// zeros come back unchanged (tanh(+-0) = +-0); NaN and the tiny and subnormal arguments,
-// whose handling depends on the denormals-are-zero mode, take the defining expression.
-[[gnu::cold, gnu::noinline]] inline float tanhOutside (float x) noexcept
-{
-    if (std::fabs ((double) x) >= 9.1)
-        return std::copysign (1.0f, x);
-    if ((std::bit_cast<std::uint32_t> (x) & 0x7fffffffu) == 0)
-        return x;
-    return libm::tanhf (x);
-}
-
 [[gnu::cold, gnu::noinline]] inline float tanhLibm (float x) noexcept { return libm::tanhf (x); }
 [[gnu::cold, gnu::noinline]] inline float log10Libm (float x) noexcept { return libm::log10f (x); }
 [[gnu::cold, gnu::noinline]] inline float exp10Libm (float y) noexcept { return libm::powf (10.0f, y); }
@@ -256,16 +284,50 @@ inline double exp10Approximation (double y) noexcept
 // error 2^-54 + 2^-54.5 + 2^-53 |m| stays under 2^-45.6 |m|. The quotient doubles that and
 // adds two roundings: under 2^-44.5, claimed as 2^-43. tanh is odd, so the float of tanh|x|
 // decides both signs.
+//
+// Outside the fast range: from 9.1 on the float is exactly +-1 (1 - tanh x < 2e^-2x < 2^-25,
+// under half a float ulp below 1; glibc returns +-1 exactly from 22 on). Zeros go through the
+// approximation, which gives 0 (and the sign of x makes it +-0). NaN and the tiny nonzero
+// arguments below 2^-125, whose handling depends on the flush-to-zero and denormals-are-zero
+// modes, take the defining expression.
+inline bool tanhFastRange (double ax) noexcept { return ax < 9.1 && (ax >= 0x1p-125 || ax == 0.0); }
+
 inline float tanhf (float x) noexcept
 {
     const double ax = std::fabs ((double) x);
-    if (! (ax >= 0x1p-125 && ax < 9.1)) [[unlikely]]
-        return detail::tanhOutside (x);
-
-    const double t = detail::tanhApproximation (ax);
-    if (detail::nearHalfway (t, detail::tanhTolerance)) [[unlikely]]
+    if (tanhFastRange (ax)) [[likely]]
+    {
+        const double t = detail::tanhApproximation (ax);
+        if (! detail::nearHalfway (t, detail::tanhTolerance)) [[likely]]
+            return std::copysign ((float) t, x);
         return detail::tanhLibm (x);
-    return std::copysign ((float) t, x);
+    }
+    if (ax >= 9.1)
+        return std::copysign (1.0f, x);
+    return detail::tanhLibm (x);
+}
+
+// tanhf of two arguments at once (a stereo pair): both lanes share one pass of the two-lane
+// approximation and one division. Each result is the float tanhf gives.
+struct FloatPair
+{
+    float first, second;
+};
+
+inline FloatPair tanhf (float x0, float x1) noexcept
+{
+    const double a0 = std::fabs ((double) x0), a1 = std::fabs ((double) x1);
+    // Both lanes zero or at least 2^-125 (NaN fails); saturated lanes compute at 9.1, unused.
+    if (((a0 >= 0x1p-125) | (a0 == 0.0)) & ((a1 >= 0x1p-125) | (a1 == 0.0))) [[likely]]
+    {
+        const detail::Double2 a { a0, a1 }, limit = detail::Double2 {} + 9.1;
+        const auto t = detail::tanhApproximation (a < limit ? a : limit);
+        const bool saturated0 = a0 >= 9.1, saturated1 = a1 >= 9.1;
+        if (! ((! saturated0 & detail::nearHalfway (t[0], detail::tanhTolerance))
+               | (! saturated1 & detail::nearHalfway (t[1], detail::tanhTolerance)))) [[likely]]
+            return { std::copysign (saturated0 ? 1.0f : (float) t[0], x0), std::copysign (saturated1 ? 1.0f : (float) t[1], x1) };
+    }
+    return { tanhf (x0), tanhf (x1) };
 }
 
 // log10 x for a positive normal float x = 2^k z, z in [0.6973, 1.3945):

@@ -19,6 +19,8 @@ namespace vendrelsuite::fp
 inline float powf (float base, float exponent) noexcept { return fast::powf (base, exponent); }
 inline float log10f (float x) noexcept { return fast::log10f (x); }
 inline float tanhf (float x) noexcept { return fast::tanhf (x); }
+using fast::FloatPair;
+inline FloatPair tanhf (float x0, float x1) noexcept { return fast::tanhf (x0, x1); } // two at once, same floats
 inline float expf (float x) noexcept { return (float) std::exp ((double) x); }
 inline float logf (float x) noexcept { return (float) std::log ((double) x); }
 inline float sinf (float x) noexcept { return (float) std::sin ((double) x); }

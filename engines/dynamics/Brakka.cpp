@@ -35,8 +35,10 @@ DynamicsEngine::Processed DynamicsEngine::processBrakka (float L, float R, float
     designSection (sections[0], Lowpass, (double) p[4], 0.707, 0.0, sampleRate);
     designSection (sections[1], Lowpass, (double) p[4], 0.707, 0.0, sampleRate);
 
-    float wL = (float) sections[0].run (fp::tanhf (L * g * 1.5f) / 1.5f);
-    float wR = (float) sections[1].run (fp::tanhf (R * g * 1.5f) / 1.5f);
+    // Both saturators in one two-lane pass; each result is the float the one-argument tanhf gives.
+    const auto [sL, sR] = fp::tanhf (L * g * 1.5f, R * g * 1.5f);
+    float wL = (float) sections[0].run (sL / 1.5f);
+    float wR = (float) sections[1].run (sR / 1.5f);
 
     const float o = outputGain (p[5], sampleRate, [] (float db, double) noexcept { return fp::powf (10.0f, 0.05f * db); });
     wL = wL * o;

@@ -8,14 +8,8 @@
 namespace vendrelsuite
 {
 
-void designSection (BiquadSection& s, FilterType type, double frequency, double q, double gainDb, double rate) noexcept
+void computeSection (BiquadSection& s, FilterType type, double f, double Q, double gainDb, double rate) noexcept
 {
-    const double f = std::min (0.45 * rate, std::max (frequency, 5.0));
-    const double Q = q < 0.2 ? 0.2 : std::min (20.0, q);
-
-    if (s.type == (std::int32_t) type && s.frequency == f && s.q == Q && s.gainDb == gainDb && s.designRate == rate)
-        return;
-
     s.type = (std::int32_t) type;
     s.frequency = f;
     s.q = Q;
@@ -93,23 +87,6 @@ float timeCoefficient (float milliseconds, double rate) noexcept
     return (float) std::expm1 (-1.0 / samples);
 }
 
-float levelDb (float level) noexcept
-{
-    return 20.0f * fp::log10f (std::max (level, 1.0e-12f));
-}
-
-float softKnee (float over, float slope, float halfWidth) noexcept
-{
-    if (! (over > -halfWidth))
-        return 0.0f;
-    if (over < halfWidth)
-    {
-        const float x = over + halfWidth;
-        return slope * (x * x) / (4.0f * halfWidth);
-    }
-    return slope * over;
-}
-
 //==============================================================================
 DynamicsEngine::DynamicsEngine (int catalogId) noexcept
     : id (catalogId), descriptor (describeDynamics (catalogId))
@@ -175,7 +152,7 @@ void DynamicsEngine::processPair (int k, FilterType type, double frequency, doub
 void DynamicsEngine::process (float* left, float* right, const float* params) noexcept
 {
     // Parameter intake: every model reads this clamped copy, never the snapshot itself.
-    float p[maxParameters] {};
+    float* const p = intake;
     for (int i = 0; i < descriptor.parameterCount; ++i)
     {
         const auto& spec = descriptor.parameters[i];

@@ -3,7 +3,9 @@
 // lookahead limiter, three-band compressor, equalisers and filters. Plain C++, no JUCE.
 
 #include "../../catalog/Catalog.h"
+#include "../Numerics.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -52,8 +54,17 @@ struct BiquadSection
 };
 
 // Cookbook designs in double precision. Frequency is held in [5 Hz, 0.45 rate] and Q in
-// [0.2, 20]; nothing is recomputed when the clamped request equals the cached design.
-void designSection (BiquadSection& section, FilterType type, double frequency, double q, double gainDb, double rate) noexcept;
+// [0.2, 20]; nothing is recomputed when the clamped request equals the cached design. The
+// check runs per section per sample, so it is inline; a changed design takes the call.
+void computeSection (BiquadSection& section, FilterType type, double f, double Q, double gainDb, double rate) noexcept;
+
+inline void designSection (BiquadSection& s, FilterType type, double frequency, double q, double gainDb, double rate) noexcept
+{
+    const double f = std::min (0.45 * rate, std::max (frequency, 5.0));
+    const double Q = q < 0.2 ? 0.2 : std::min (20.0, q);
+    if (s.type != (std::int32_t) type || s.frequency != f || s.q != Q || s.gainDb != gainDb || s.designRate != rate)
+        computeSection (s, type, f, Q, gainDb, rate);
+}
 
 // expm1(-1 / (t rate 0.001)) rounded to float: the per-sample step of a one-pole follower with
 // time constant t milliseconds, as a negative fraction (-1, 0). Times at or below 0.001 ms are
@@ -61,11 +72,24 @@ void designSection (BiquadSection& section, FilterType type, double frequency, d
 float timeCoefficient (float milliseconds, double rate) noexcept;
 
 // 20 log10(max(level, 1e-12)): silence reads -240 dB instead of -inf.
-float levelDb (float level) noexcept;
+inline float levelDb (float level) noexcept
+{
+    return 20.0f * fp::log10f (std::max (level, 1.0e-12f));
+}
 
 // Soft knee of half-width h dB: 0 below the knee, slope (over + h)^2 / 4h inside it, slope over
 // above it; slope = 1 - 1/ratio. A NaN "over" falls into the first case.
-float softKnee (float over, float slope, float halfWidth) noexcept;
+inline float softKnee (float over, float slope, float halfWidth) noexcept
+{
+    if (! (over > -halfWidth))
+        return 0.0f;
+    if (over < halfWidth)
+    {
+        const float x = over + halfWidth;
+        return slope * (x * x) / (4.0f * halfWidth);
+    }
+    return slope * over;
+}
 
 // Remembers the last answer of a pure function of one float (and the rate): parameters arrive
 // smoothed and settle, so most samples ask the same question again. Returning the cached
@@ -133,6 +157,10 @@ private:
     // Per-sample results cached on their inputs (see CachedByInput). Not state of the sound:
     // prepare leaves them alone, since a hit can only ever return what would be recomputed.
     CachedByInput<Computation> attackCoefficient, releaseCoefficient, outputGain;
+
+    // The clamped parameter copy the models read (see process). Positions from the
+    // descriptor's parameterCount on are never written, so they stay 0.
+    float intake[maxParameters] {};
 
     // What a model hands to the common output stage.
     struct Processed

@@ -186,6 +186,32 @@ TEST (FastMath, InputsWhoseResultsLieNextToAHalfwayPointTakeTheDefinition)
     }
 }
 
+// The stereo form runs two lanes through one vector pass; each lane must still be the
+// definition, whatever its partner is (saturated, zero, NaN, tiny, next to a halfway point).
+TEST (FastMath, TanhOfAPairEqualsTheDefinitionInBothLanes)
+{
+    const float partners[] { 0.5f, -0.0f, 0.0f, 9.5f, -1e30f, inf, quietNan, 0x1p-127f, 0x1.86fbc4p-10f, -0x1.dc0accp-2f, 9.0f };
+    int failures = 0;
+    const auto check = [&] (float a, float b)
+    {
+        const auto [ta, tb] = fp::tanhf (a, b);
+        if ((bits (ta) != bits (libmTanh (a)) || bits (tb) != bits (libmTanh (b))) && failures++ < 5)
+            ADD_FAILURE() << "tanhf (" << std::hexfloat << a << ", " << b << ") = " << ta << ", " << tb;
+    };
+    for (std::uint32_t b = 0; b < bits (10.0f); b += 4093)
+    {
+        const float x = std::bit_cast<float> (b);
+        for (float partner : partners)
+        {
+            check (x, partner);
+            check (-partner, -x);
+        }
+    }
+    std::mt19937 random (99u);
+    for (int i = 0; i < 100000; ++i)
+        check (std::bit_cast<float> ((std::uint32_t) random()), std::bit_cast<float> ((std::uint32_t) random()));
+}
+
 TEST (FastMath, OtherBasesOfPowfKeepTheDefinition)
 {
     const float bases[] { 2.0f, 0.5f, 9.999999f, 10.000001f, -10.0f, 0.0f, -0.0f, 1.0f, inf, quietNan, 1e-12f };
