@@ -37,6 +37,11 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define VENDREL_FASTMATH_SSE2 1
+#endif
+
 namespace vendrelsuite::fp
 {
 
@@ -191,15 +196,12 @@ inline bool nearHalfway (double a, std::uint32_t ulps) noexcept
 // The integer k is read from the low bits of z * 64/ln2 + 1.5 * 2^52. With j = k mod 64 and
 // k = 64 h + j, (bits - j) << 46 is h << 52 (everything above bit 17 of the bits, the shifter
 // and the exponent field, is shifted out), which added to the bits of 2^(j/64) scales it by 2^h.
-// The series is written once for doubles and for pairs of doubles (GCC vector types).
-template <typename Real>
-inline Real expm1Series (Real r) noexcept
+constexpr double series3 = 0x1.5555555555555p-3, series4 = 0x1.5555555555555p-5, series5 = 0x1.1111111111111p-7;
+
+inline double expm1Series (double r) noexcept
 {
-    // Real {} + c is c in every lane, a constant the compiler can load whole.
-    const Real c2 = Real {} + 0.5, c3 = Real {} + 0x1.5555555555555p-3, c4 = Real {} + 0x1.5555555555555p-5,
-               c5 = Real {} + 0x1.1111111111111p-7;
-    const Real r2 = r * r;
-    return r + r2 * (c2 + r * (c3 + r * (c4 + r * c5)));
+    const double r2 = r * r;
+    return r + r2 * (0.5 + r * (series3 + r * (series4 + r * series5)));
 }
 
 inline std::uint64_t scaleBits (std::uint64_t shiftedBits, std::uint64_t j) noexcept
@@ -235,24 +237,32 @@ inline double tanhApproximation (double ax) noexcept
     return -m / (2.0 + m);
 }
 
-// The same operations on two lanes at once, so each lane's result is bit for bit the scalar one.
-using Double2 = double __attribute__ ((vector_size (16)));
-using Bits2 = std::uint64_t __attribute__ ((vector_size (16)));
-
-inline Double2 tanhApproximation (Double2 ax) noexcept
+#if VENDREL_FASTMATH_SSE2
+// tanhApproximation on two lanes: the same IEEE operations in the same order, so each lane is
+// bit for bit the scalar result (the tests hold both to the definition).
+inline __m128d tanhApproximation (__m128d ax) noexcept
 {
-    const Double2 one = Double2 {} + 1.0, shifter = Double2 {} + roundingShifter;
-    const Double2 z = ax * (Double2 {} - 2.0);
-    const Double2 shifted = z * (Double2 {} + sixtyFourOverLn2) + shifter;
-    const auto bits = (Bits2) shifted;
-    const Double2 kd = shifted - shifter;
-    const Double2 r = (z - kd * (Double2 {} + ln2Over64Hi)) - kd * (Double2 {} + ln2Over64Lo);
-    const Bits2 j = bits & 63u;
-    const Bits2 table { std::bit_cast<std::uint64_t> (exp2Table[j[0]]), std::bit_cast<std::uint64_t> (exp2Table[j[1]]) };
-    const auto scale = (Double2) (table + ((bits - j) << 46));
-    const Double2 m = (scale - one) + scale * expm1Series (r);
-    return -m / (one + one + m);
+    const __m128d shifter = _mm_set1_pd (roundingShifter);
+    const __m128d z = _mm_mul_pd (_mm_set1_pd (-2.0), ax);
+    const __m128d shifted = _mm_add_pd (_mm_mul_pd (z, _mm_set1_pd (sixtyFourOverLn2)), shifter);
+    const __m128d kd = _mm_sub_pd (shifted, shifter);
+    const __m128d r = _mm_sub_pd (_mm_sub_pd (z, _mm_mul_pd (kd, _mm_set1_pd (ln2Over64Hi))), _mm_mul_pd (kd, _mm_set1_pd (ln2Over64Lo)));
+
+    const __m128i bits = _mm_castpd_si128 (shifted);
+    const __m128i j = _mm_and_si128 (bits, _mm_set1_epi64x (63));
+    const __m128d table = _mm_setr_pd (exp2Table[_mm_cvtsi128_si32 (j)], exp2Table[_mm_extract_epi16 (j, 4)]);
+    const __m128d scale = _mm_castsi128_pd (_mm_add_epi64 (_mm_castpd_si128 (table), _mm_slli_epi64 (_mm_sub_epi64 (bits, j), 46)));
+
+    const __m128d r2 = _mm_mul_pd (r, r);
+    __m128d q = _mm_add_pd (_mm_set1_pd (series4), _mm_mul_pd (r, _mm_set1_pd (series5)));
+    q = _mm_add_pd (_mm_set1_pd (series3), _mm_mul_pd (r, q));
+    q = _mm_add_pd (_mm_set1_pd (0.5), _mm_mul_pd (r, q));
+    q = _mm_add_pd (r, _mm_mul_pd (r2, q));
+
+    const __m128d m = _mm_add_pd (_mm_sub_pd (scale, _mm_set1_pd (1.0)), _mm_mul_pd (scale, q));
+    return _mm_div_pd (_mm_xor_pd (m, _mm_set1_pd (-0.0)), _mm_add_pd (_mm_set1_pd (2.0), m));
 }
+#endif
 
 inline double log10Approximation (std::uint32_t ix) noexcept
 {
@@ -316,17 +326,35 @@ struct FloatPair
 
 inline FloatPair tanhf (float x0, float x1) noexcept
 {
-    const double a0 = std::fabs ((double) x0), a1 = std::fabs ((double) x1);
+#if VENDREL_FASTMATH_SSE2
+    const __m128 x = _mm_setr_ps (x0, x1, 0.0f, 0.0f);
+    const __m128d a = _mm_andnot_pd (_mm_set1_pd (-0.0), _mm_cvtps_pd (x));
+    const __m128d limit = _mm_set1_pd (9.1);
+
     // Both lanes zero or at least 2^-125 (NaN fails); saturated lanes compute at 9.1, unused.
-    if (((a0 >= 0x1p-125) | (a0 == 0.0)) & ((a1 >= 0x1p-125) | (a1 == 0.0))) [[likely]]
+    const __m128d usable = _mm_or_pd (_mm_cmpge_pd (a, _mm_set1_pd (0x1p-125)), _mm_cmpeq_pd (a, _mm_setzero_pd()));
+    if (_mm_movemask_pd (usable) == 3) [[likely]]
     {
-        const detail::Double2 a { a0, a1 }, limit = detail::Double2 {} + 9.1;
-        const auto t = detail::tanhApproximation (a < limit ? a : limit);
-        const bool saturated0 = a0 >= 9.1, saturated1 = a1 >= 9.1;
-        if (! ((! saturated0 & detail::nearHalfway (t[0], detail::tanhTolerance))
-               | (! saturated1 & detail::nearHalfway (t[1], detail::tanhTolerance)))) [[likely]]
-            return { std::copysign (saturated0 ? 1.0f : (float) t[0], x0), std::copysign (saturated1 ? 1.0f : (float) t[1], x1) };
+        const __m128d t = detail::tanhApproximation (_mm_min_pd (a, limit));
+        const __m128i saturated = _mm_castpd_si128 (_mm_cmpge_pd (a, limit));
+
+        // nearHalfway on both lanes: the low 32 bits of each double (dwords 0 and 2) hold the
+        // 29 dropped bits; d = dropped - (halfway - W) is near exactly when 0 <= d <= 2W.
+        const __m128i d = _mm_sub_epi32 (_mm_and_si128 (_mm_castpd_si128 (t), _mm_set1_epi32 (0x1fffffff)),
+                                         _mm_set1_epi32 ((int) (0x10000000u - detail::tanhTolerance)));
+        const __m128i near = _mm_andnot_si128 (_mm_cmpgt_epi32 (d, _mm_set1_epi32 ((int) (2 * detail::tanhTolerance))),
+                                               _mm_cmpgt_epi32 (d, _mm_set1_epi32 (-1)));
+        if ((_mm_movemask_ps (_mm_castsi128_ps (_mm_andnot_si128 (saturated, near))) & 5) == 0) [[likely]]
+        {
+            const __m128 saturatedLanes = _mm_castsi128_ps (_mm_shuffle_epi32 (saturated, _MM_SHUFFLE (3, 2, 2, 0)));
+            __m128 f = _mm_cvtpd_ps (t);
+            f = _mm_or_ps (_mm_andnot_ps (saturatedLanes, f), _mm_and_ps (saturatedLanes, _mm_set1_ps (1.0f)));
+            const __m128 sign = _mm_set1_ps (-0.0f);
+            f = _mm_or_ps (_mm_andnot_ps (sign, f), _mm_and_ps (sign, x)); // copysign
+            return { _mm_cvtss_f32 (f), _mm_cvtss_f32 (_mm_shuffle_ps (f, f, 1)) };
+        }
     }
+#endif
     return { tanhf (x0), tanhf (x1) };
 }
 

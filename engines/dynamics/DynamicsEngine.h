@@ -156,7 +156,7 @@ private:
 
     // Per-sample results cached on their inputs (see CachedByInput). Not state of the sound:
     // prepare leaves them alone, since a hit can only ever return what would be recomputed.
-    CachedByInput<Computation> attackCoefficient, releaseCoefficient, outputGain;
+    CachedByInput<Computation> attackCoefficient, releaseCoefficient, outputGain, kneeFloor, quietGain;
 
     // The clamped parameter copy the models read (see process). Positions from the
     // descriptor's parameterCount on are never written, so they stay 0.

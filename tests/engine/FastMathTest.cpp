@@ -314,4 +314,16 @@ TEST (FastMath, DISABLED_EveryFloat)
         }
         EXPECT_EQ (mismatches, 0u) << f.name;
     }
+
+    // The stereo tanh: every float in each lane, its partner running through the floats in
+    // reverse bit order so both lanes meet every kind of neighbour.
+    std::uint64_t mismatches = 0;
+    for (std::uint64_t b = 0; b <= 0xffffffffu; ++b)
+    {
+        const float x = std::bit_cast<float> ((std::uint32_t) b), y = std::bit_cast<float> (~(std::uint32_t) b);
+        const auto [tx, ty] = fp::tanhf (x, y);
+        if ((bits (tx) != bits (libmTanh (x)) || bits (ty) != bits (libmTanh (y))) && mismatches++ < 5)
+            ADD_FAILURE() << "tanhf (" << std::hexfloat << x << ", " << y << ")";
+    }
+    EXPECT_EQ (mismatches, 0u) << "tanhf pair";
 }
