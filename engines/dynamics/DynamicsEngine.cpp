@@ -91,6 +91,12 @@ float timeCoefficient (float milliseconds, double rate) noexcept
 DynamicsEngine::DynamicsEngine (int catalogId) noexcept
     : id (catalogId), descriptor (describeDynamics (catalogId))
 {
+    for (int i = 0; i < descriptor.parameterCount; ++i)
+    {
+        intakeMinimum[i] = descriptor.parameters[i].minimum;
+        intakeMaximum[i] = descriptor.parameters[i].maximum;
+        intakeDefault[i] = descriptor.parameters[i].defaultValue;
+    }
 }
 
 void DynamicsEngine::prepare (double rate)
@@ -152,17 +158,24 @@ void DynamicsEngine::processPair (int k, FilterType type, double frequency, doub
 void DynamicsEngine::process (float* left, float* right, const float* params) noexcept
 {
     // Parameter intake: every model reads this clamped copy, never the snapshot itself.
+    // min(max, max(min, x)) for a finite x, else the default; with no snapshot the default
+    // itself goes through the same rule. Four positions at a time where four remain: maxps and
+    // minps pick their operands exactly as std::max (min, x) and std::min (max, y) do.
     float* const p = intake;
-    for (int i = 0; i < descriptor.parameterCount; ++i)
+    const int count = descriptor.parameterCount;
+    const float* const source = params != nullptr ? params : intakeDefault;
+    int i = 0;
+#if VENDREL_FASTMATH_SSE2
+    for (; i + 4 <= count; i += 4)
     {
-        const auto& spec = descriptor.parameters[i];
-        if (params != nullptr)
-            p[i] = fp::isFinite (params[i]) ? std::min (spec.maximum, std::max (spec.minimum, params[i]))
-                                            : spec.defaultValue;
-        else
-            p[i] = fp::isFinite (spec.defaultValue) ? std::min (spec.maximum, std::max (spec.minimum, spec.defaultValue))
-                                                    : spec.defaultValue;
+        const __m128 x = _mm_loadu_ps (source + i);
+        const __m128 clamped = _mm_min_ps (_mm_max_ps (x, _mm_loadu_ps (intakeMinimum + i)), _mm_loadu_ps (intakeMaximum + i));
+        const __m128 finite = _mm_cmple_ps (_mm_andnot_ps (_mm_set1_ps (-0.0f), x), _mm_set1_ps (fp::largestFloat));
+        _mm_storeu_ps (p + i, _mm_or_ps (_mm_and_ps (finite, clamped), _mm_andnot_ps (finite, _mm_loadu_ps (intakeDefault + i))));
     }
+#endif
+    for (; i < count; ++i)
+        p[i] = fp::isFinite (source[i]) ? std::min (intakeMaximum[i], std::max (intakeMinimum[i], source[i])) : intakeDefault[i];
 
     const float L = fp::finiteOrZero (*left);
     const float R = fp::finiteOrZero (*right);

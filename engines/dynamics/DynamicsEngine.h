@@ -62,7 +62,14 @@ inline void designSection (BiquadSection& s, FilterType type, double frequency, 
 {
     const double f = std::min (0.45 * rate, std::max (frequency, 5.0));
     const double Q = q < 0.2 ? 0.2 : std::min (20.0, q);
+#if VENDREL_FASTMATH_SSE2
+    // The four cached doubles lie side by side: two equality compares of pairs (NaN never equal).
+    const __m128d same = _mm_and_pd (_mm_cmpeq_pd (_mm_loadu_pd (&s.frequency), _mm_setr_pd (f, Q)),
+                                     _mm_cmpeq_pd (_mm_loadu_pd (&s.gainDb), _mm_setr_pd (gainDb, rate)));
+    if (s.type != (std::int32_t) type || _mm_movemask_pd (same) != 3)
+#else
     if (s.type != (std::int32_t) type || s.frequency != f || s.q != Q || s.gainDb != gainDb || s.designRate != rate)
+#endif
         computeSection (s, type, f, Q, gainDb, rate);
 }
 
@@ -159,8 +166,10 @@ private:
     CachedByInput<Computation> attackCoefficient, releaseCoefficient, outputGain, kneeFloor, quietGain;
 
     // The clamped parameter copy the models read (see process). Positions from the
-    // descriptor's parameterCount on are never written, so they stay 0.
+    // descriptor's parameterCount on are never written, so they stay 0. The descriptor's
+    // ranges and defaults are laid out side by side so the intake clamps four at a time.
     float intake[maxParameters] {};
+    float intakeMinimum[maxParameters] {}, intakeMaximum[maxParameters] {}, intakeDefault[maxParameters] {};
 
     // What a model hands to the common output stage.
     struct Processed
