@@ -198,10 +198,12 @@ inline bool nearHalfway (double a, std::uint32_t ulps) noexcept
 // and the exponent field, is shifted out), which added to the bits of 2^(j/64) scales it by 2^h.
 constexpr double series3 = 0x1.5555555555555p-3, series4 = 0x1.5555555555555p-5, series5 = 0x1.1111111111111p-7;
 
+// r + r^2 (1/2 + r/6 + r^2 (1/24 + r/120)): the two inner pairs evaluate side by side, which
+// shortens the chain of dependent operations that every sample of the audio path waits on.
 inline double expm1Series (double r) noexcept
 {
     const double r2 = r * r;
-    return r + r2 * (0.5 + r * (series3 + r * (series4 + r * series5)));
+    return r + r2 * ((0.5 + r * series3) + r2 * (series4 + r * series5));
 }
 
 inline std::uint64_t scaleBits (std::uint64_t shiftedBits, std::uint64_t j) noexcept
@@ -254,10 +256,9 @@ inline __m128d tanhApproximation (__m128d ax) noexcept
     const __m128d scale = _mm_castsi128_pd (_mm_add_epi64 (_mm_castpd_si128 (table), _mm_slli_epi64 (_mm_sub_epi64 (bits, j), 46)));
 
     const __m128d r2 = _mm_mul_pd (r, r);
-    __m128d q = _mm_add_pd (_mm_set1_pd (series4), _mm_mul_pd (r, _mm_set1_pd (series5)));
-    q = _mm_add_pd (_mm_set1_pd (series3), _mm_mul_pd (r, q));
-    q = _mm_add_pd (_mm_set1_pd (0.5), _mm_mul_pd (r, q));
-    q = _mm_add_pd (r, _mm_mul_pd (r2, q));
+    const __m128d low = _mm_add_pd (_mm_set1_pd (0.5), _mm_mul_pd (r, _mm_set1_pd (series3)));
+    const __m128d high = _mm_add_pd (_mm_set1_pd (series4), _mm_mul_pd (r, _mm_set1_pd (series5)));
+    const __m128d q = _mm_add_pd (r, _mm_mul_pd (r2, _mm_add_pd (low, _mm_mul_pd (r2, high))));
 
     const __m128d m = _mm_add_pd (_mm_sub_pd (scale, _mm_set1_pd (1.0)), _mm_mul_pd (scale, q));
     return _mm_div_pd (_mm_xor_pd (m, _mm_set1_pd (-0.0)), _mm_add_pd (_mm_set1_pd (2.0), m));
@@ -271,8 +272,12 @@ inline double log10Approximation (std::uint32_t ix) noexcept
     const auto k = (std::int32_t) tmp >> 23;
     const double z = (double) std::bit_cast<float> (ix - (tmp & 0xff800000u));
     const double r = z * row.inverse - 1.0;
-    const double series = r * (0x1.bcb7b1526e50ep-2 + r * (-0x1.bcb7b1526e50ep-3 + r * (0x1.287a7636f435fp-3
-                        + r * (-0x1.bcb7b1526e50ep-4 + r * (0x1.63c62775250d8p-4 + r * -0x1.287a7636f435fp-4)))));
+    // log10(1 + r) = a1 r + r^2 (a2 + a3 r + r^2 (a4 + a5 r + a6 r^2)), a_n = (-1)^(n+1) / (n ln10):
+    // the leading term is added last, the inner pairs evaluate side by side.
+    const double r2 = r * r;
+    const double inner = (-0x1.bcb7b1526e50ep-3 + r * 0x1.287a7636f435fp-3)
+                       + r2 * ((-0x1.bcb7b1526e50ep-4 + r * 0x1.63c62775250d8p-4) + r2 * -0x1.287a7636f435fp-4);
+    const double series = r * 0x1.bcb7b1526e50ep-2 + r2 * inner;
     return ((double) k * log10Of2 + row.log10c) + series;
 }
 

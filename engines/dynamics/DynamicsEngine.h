@@ -163,7 +163,17 @@ private:
 
     // Per-sample results cached on their inputs (see CachedByInput). Not state of the sound:
     // prepare leaves them alone, since a hit can only ever return what would be recomputed.
-    CachedByInput<Computation> attackCoefficient, releaseCoefficient, outputGain, kneeFloor, quietGain;
+    CachedByInput<Computation> attackCoefficient, releaseCoefficient, outputGain, quietGain;
+
+    // Brakka's settings, worked out from its six clamped parameters and the rate, and kept
+    // while those stay equal (smoothed parameters settle, so nearly every sample hits).
+    struct BrakkaSettings
+    {
+        float parameters[8] { std::numeric_limits<float>::quiet_NaN() }; // NaN never equal: first call computes
+        double rate = -1.0;
+        float threshold = 0, slope = 0, makeup = 0, kneeFloor = 0, attack = 0, release = 0, output = 0, blend = 0;
+    } brakka;
+    void updateBrakkaSettings (const float* p) noexcept;
 
     // The clamped parameter copy the models read (see process). Positions from the
     // descriptor's parameterCount on are never written, so they stay 0. The descriptor's
