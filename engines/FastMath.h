@@ -166,6 +166,8 @@ constexpr std::uint32_t logOffset = 0x3f328000u; // bit pattern of the smallest 
 constexpr double ln2Over64Hi = 0x1.62e42ff000000p-7; // 32 significant bits: k * hi is exact for |k| < 2^21
 constexpr double ln2Over64Lo = -0x1.718432a1b0e26p-41;
 constexpr double sixtyFourOverLn2 = 0x1.71547652b82fep+6;
+constexpr double minus128OverLn2 = -2.0 * sixtyFourOverLn2; // exact: z = -2x gives z * 64/ln2 = x * this
+constexpr double sixtyFourLog2Of10 = 0x1.a934f0979a371p+7; // 64 ln10 / ln2
 constexpr double ln10Hi = 0x1.26bb1bc000000p+1; // 29 significant bits: (double) float * hi is exact
 constexpr double ln10Lo = -0x1.2aaba9f48ad49p-29;
 constexpr double log10Of2 = 0x1.34413509f79ffp-2;
@@ -188,7 +190,7 @@ inline bool nearHalfway (double a, std::uint32_t ulps) noexcept
 
 // e^z = scale * (1 + q) for z = hi + lo, |z| < 700. k is the integer nearest z * 64/ln2,
 // scale = 2^(k/64) from the table (relative error <= 2^-54) and an exact power of two,
-// r = z - k ln2/64 with |r| <= ln2/128 (1 + 2^-40) < 0.00542: hi - k * ln2Over64Hi is exact
+// r = z - k ln2/64 with |r| <= ln2/128 (1 + 2^-38) < 0.00542: hi - k * ln2Over64Hi is exact
 // (both exact, within a factor 2 of each other or k = 0), the rest errs by < 2^-53 |r| + 2^-75.
 // q = e^r - 1 by its Taylor series to r^5: truncation <= |r|^5/720 e^|r| / (1 - |r|/2) < 2^-47.1
 // relative to q; Horner rounding adds < 2^-52.9; so q is within 2^-47 of e^r - 1, relatively.
@@ -216,9 +218,12 @@ struct ExpSplit
     double scale, q;
 };
 
-inline ExpSplit expSplit (double hi, double lo) noexcept
+// `scaled` is z * 64/ln2, worked out by the caller straight from its argument so that the
+// choice of k does not wait for hi; it only has to be near, any rounding error there just moves
+// r by as much (covered by the 2^-38 above).
+inline ExpSplit expSplit (double hi, double lo, double scaled) noexcept
 {
-    const double shifted = hi * sixtyFourOverLn2 + roundingShifter;
+    const double shifted = scaled + roundingShifter;
     const auto bits = std::bit_cast<std::uint64_t> (shifted);
     const double kd = shifted - roundingShifter;
     const double r = (hi - kd * ln2Over64Hi) + (lo - kd * ln2Over64Lo);
@@ -230,7 +235,7 @@ inline ExpSplit expSplit (double hi, double lo) noexcept
 inline double tanhApproximation (double ax) noexcept
 {
     const double z = -2.0 * ax;
-    const double shifted = z * sixtyFourOverLn2 + roundingShifter;
+    const double shifted = ax * minus128OverLn2 + roundingShifter;
     const auto bits = std::bit_cast<std::uint64_t> (shifted);
     const double kd = shifted - roundingShifter;
     const double r = (z - kd * ln2Over64Hi) - kd * ln2Over64Lo;
@@ -246,7 +251,7 @@ inline __m128d tanhApproximation (__m128d ax) noexcept
 {
     const __m128d shifter = _mm_set1_pd (roundingShifter);
     const __m128d z = _mm_mul_pd (_mm_set1_pd (-2.0), ax);
-    const __m128d shifted = _mm_add_pd (_mm_mul_pd (z, _mm_set1_pd (sixtyFourOverLn2)), shifter);
+    const __m128d shifted = _mm_add_pd (_mm_mul_pd (ax, _mm_set1_pd (minus128OverLn2)), shifter);
     const __m128d kd = _mm_sub_pd (shifted, shifter);
     const __m128d r = _mm_sub_pd (_mm_sub_pd (z, _mm_mul_pd (kd, _mm_set1_pd (ln2Over64Hi))), _mm_mul_pd (kd, _mm_set1_pd (ln2Over64Lo)));
 
@@ -283,7 +288,7 @@ inline double log10Approximation (std::uint32_t ix) noexcept
 
 inline double exp10Approximation (double y) noexcept
 {
-    const auto e = expSplit (y * ln10Hi, y * ln10Lo);
+    const auto e = expSplit (y * ln10Hi, y * ln10Lo, y * sixtyFourLog2Of10);
     return e.scale + e.scale * e.q;
 }
 
