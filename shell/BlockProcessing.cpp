@@ -152,6 +152,11 @@ void Processor::processSamples (juce::AudioBuffer<float>& buffer, juce::MidiBuff
     // block's last input frame has to be left in it.
     const bool oneSampleRing = alignedDry && ringLength == 1;
 
+    // The ring position and the waveform counter live in locals for the block (the engine call
+    // in the loop would otherwise make the compiler store them back on every sample).
+    std::uint64_t position = dryPosition;
+    std::uint32_t produced = waveformCounter;
+
     auto event = midi.cbegin();
     const auto lastEvent = midi.cend();
 
@@ -183,9 +188,9 @@ void Processor::processSamples (juce::AudioBuffer<float>& buffer, juce::MidiBuff
         }
         else
         {
-            dryLeft[(size_t) dryPosition] = L;
-            dryRight[(size_t) dryPosition] = R;
-            next = dryPosition + 1;
+            dryLeft[(size_t) position] = L;
+            dryRight[(size_t) position] = R;
+            next = position + 1;
             if (next >= ringLength)
                 next = 0;
         }
@@ -210,17 +215,19 @@ void Processor::processSamples (juce::AudioBuffer<float>& buffer, juce::MidiBuff
         if (isEqualiser)
             spectrumTap.push (outL, outR);
 
-        if (++waveformCounter % 8 == 0)
+        if (++produced % 8 == 0)
         {
             const auto w = waveformWrite.load (std::memory_order_relaxed);
             waveform[w % 256].store (outL, std::memory_order_relaxed);
             waveformWrite.store (w + 1, std::memory_order_release);
         }
 
-        dryPosition = next;
+        position = next;
         outPeak = std::max (outPeak, std::max (std::abs (outL), std::abs (outR)));
     }
 
+    dryPosition = position;
+    waveformCounter = produced;
     inputPeak = inPeak;
     outputPeak = outPeak;
     reductionLevel = engine->gainReduction();
