@@ -98,6 +98,11 @@ float levelDb (float level) noexcept
     return 20.0f * fp::log10f (std::max (level, 1.0e-12f));
 }
 
+float gainFromDb (float db, double) noexcept
+{
+    return fp::powf (10.0f, 0.05f * db);
+}
+
 float softKnee (float over, float slope, float halfWidth) noexcept
 {
     if (! (over > -halfWidth))
@@ -135,6 +140,7 @@ void DynamicsEngine::prepare (double rate)
     holdCounter = 0;
     gateOpen = false;
     writeCount = 0;
+    ringWrite = 0;
     reductionDb = 0.0f;
     feedbackPeak = 0.0f;
     std::fill (std::begin (bandMeters), std::end (bandMeters), 0.0f);
@@ -196,10 +202,18 @@ void DynamicsEngine::process (float* left, float* right, const float* params) no
     switch (id)
     {
         case 5: out = processBrakka (L, R, peak, p); break;
+        case 6: out = processTessoly (L, R, peak, p); break;
+        case 7: out = processOrlune (L, R, peak, p); break;
+        case 8: out = processFerrow (L, R, p); break;
+        case 9: processHaskeld (left, right, L, R, peak, p); return;
+        case 10: out = processMurrent (L, R, p); break;
+        case 19: out = processFenvari (L, R, peak, p); break;
+        case 20: out = processJostra (L, R, p); break;
         default: break; // unsupported IDs pass through
     }
 
-    // Output stage A: the dry term is always the sanitised input of this very call.
+    // Output stage A (stage B of the equalisers and filters is the same, with a reduction of 0):
+    // the dry term is always the sanitised input of this very call.
     *left = L + (out.left - L) * out.mix;
     *right = R + (out.right - R) * out.mix;
     reductionDb = out.reduction > 0.0f ? out.reduction : 0.0f;

@@ -63,6 +63,16 @@ float timeCoefficient (float milliseconds, double rate) noexcept;
 // 20 log10(max(level, 1e-12)): silence reads -240 dB instead of -inf.
 float levelDb (float level) noexcept;
 
+// powf(10, 0.05 dB): decibels to a linear gain. The unused rate lets it serve as a cached
+// computation (CachedByInput) as well as a plain call.
+float gainFromDb (float db, double rate = 0.0) noexcept;
+
+// One follower step towards x: e - (x - e) k moves e by the fraction -k of the distance.
+inline float followStep (float e, float x, float k) noexcept { return e - (x - e) * k; }
+
+// Follower and filter states below 1e-25 in magnitude become exact zeros.
+inline float flushed (float e) noexcept { return (e < 1.0e-25f && e > -1.0e-25f) ? 0.0f : e; }
+
 // Soft knee of half-width h dB: 0 below the knee, slope (over + h)^2 / 4h inside it, slope over
 // above it; slope = 1 - 1/ratio. A NaN "over" falls into the first case.
 float softKnee (float over, float slope, float halfWidth) noexcept;
@@ -143,6 +153,39 @@ private:
     };
 
     Processed processBrakka (float L, float R, float peak, const float* p) noexcept;
+
+    // Transient shaper, gate, de-esser, limiter and three-band compressor.
+    Processed processTessoly (float L, float R, float peak, const float* p) noexcept;
+    Processed processOrlune (float L, float R, float peak, const float* p) noexcept;
+    Processed processFerrow (float L, float R, const float* p) noexcept;
+    Processed processMurrent (float L, float R, const float* p) noexcept;
+    // The limiter writes its own output: its dry term is the delayed sample, not this call's input.
+    void processHaskeld (float* left, float* right, float L, float R, float peak, const float* p) noexcept;
+    float windowPeak (std::size_t first, std::size_t last) const noexcept;
+
+    // Filters.
+    Processed processFenvari (float L, float R, float peak, const float* p) noexcept;
+    Processed processJostra (float L, float R, const float* p) noexcept;
+
+    // Cache slots for these models (see CachedByInput). One engine runs one model for its whole
+    // life, so each slot only ever sees one function. timeCache holds follower coefficients
+    // (constant times hit every sample), gainCache level conversions and filter coefficients.
+    CachedByInput<Computation> timeCache[6], gainCache[4];
+
+    // The limiter's window length in samples, kept with the "lookahead" value and rate it came from.
+    float lookaheadInput = std::numeric_limits<float>::quiet_NaN();
+    double lookaheadRate = -1.0;
+    long lookaheadSamples = 1;
+    // The ladder's coefficients, recomputed only when the cutoff, the resonance or the rate move.
+    struct LadderDesign
+    {
+        double cutoff = -1.0, resonance = -1.0, rate = -1.0;
+        double g = 0.0, onePlusG = 1.0, G = 0.0, G2 = 0.0, G3 = 0.0, K = 0.0, N = 1.0, C = 1.0;
+    } ladderDesign;
+    float runLadder (int channel, float x, double drive) noexcept;
+
+    // Slot of the next write, always writeCount mod ring size; saves a 64-bit division per sample.
+    std::size_t ringWrite = 0;
 };
 
 } // namespace vendrelsuite
