@@ -29,14 +29,16 @@ TEST (HaskeldProcessor, ReportedLatencyIsTenMillisecondsAtEveryRate)
 
 TEST (HaskeldProcessor, BypassToggledMidStreamStaysAlignedWithTheDelayedOutput)
 {
-    // Below the ceiling the limiter's output is its input delayed by the latency, bit for bit,
-    // and so is the dry ring's: every output sample is the input of 480 samples ago, whatever
-    // the bypass glide is doing and whatever the block sizes.
+    // Below the ceiling the limiter's output is its input delayed by the latency, scaled by the
+    // "input" gain (the host's 0 dB arrives within a rounding of 0), and so is the dry ring's:
+    // every output sample is the input of 480 samples ago, whatever the bypass glide is doing
+    // and whatever the block sizes. One sample of misalignment would be off by up to 0.03.
     Processor p (9);
     setParameter (p, "ceiling", 0.0f);
     p.prepareToPlay (48000.0, 512);
     const int latency = p.getLatencySamples();
     ASSERT_EQ (latency, 480);
+    ASSERT_NEAR (p.parameterState.getRawParameterValue ("input")->load(), 0.0f, 1e-5f);
 
     const int total = 24000;
     std::vector<float> inL ((size_t) total), inR ((size_t) total);
@@ -70,8 +72,8 @@ TEST (HaskeldProcessor, BypassToggledMidStreamStaysAlignedWithTheDelayedOutput)
             const int t = start + i;
             const float wantL = t >= latency ? inL[(size_t) (t - latency)] : 0.0f;
             const float wantR = t >= latency ? inR[(size_t) (t - latency)] : 0.0f;
-            ASSERT_EQ (b.getSample (0, i), wantL) << "sample " << t;
-            ASSERT_EQ (b.getSample (1, i), wantR) << "sample " << t;
+            ASSERT_NEAR (b.getSample (0, i), wantL, 2e-6f) << "sample " << t;
+            ASSERT_NEAR (b.getSample (1, i), wantR, 2e-6f) << "sample " << t;
         }
         start += len;
     }
@@ -83,7 +85,8 @@ TEST (HaskeldProcessor, LimitsLoudInputUnderTheCeilingThroughTheProcessor)
     setParameter (p, "ceiling", -6.0f);
     setParameter (p, "input", 24.0f);
     p.prepareToPlay (44100.0, 256);
-    const float ceiling = (float) std::pow (10.0, (double) (0.05f * -6.0f));
+    // The engine's ceiling from the value the host parameter actually holds.
+    const float ceiling = (float) std::pow (10.0, (double) (0.05f * p.parameterState.getRawParameterValue ("ceiling")->load()));
     float loudest = 0.0f;
     for (int block = 0; block < 200; ++block)
     {
