@@ -1,6 +1,6 @@
 // The transient shaper, gate, de-esser, limiter, three-band and filter engines alone: ns per
 // stereo frame at 48 kHz on a program-like signal, with the parameters a host would send
-// (each product's defaults).
+// (each product's defaults). ID 0, the pass-through, shows what the common frame costs alone.
 
 #include "engines/dynamics/DynamicsEngine.h"
 #include "../common/ProgramSignal.h"
@@ -9,7 +9,7 @@
 
 #include <vector>
 
-static void DynamicsProduct (benchmark::State& state)
+static void ShaperAndFilterProduct (benchmark::State& state)
 {
     const int id = (int) state.range (0);
     constexpr int frames = 48000;
@@ -34,4 +34,4 @@ static void DynamicsProduct (benchmark::State& state)
     state.counters["ns_per_frame"] = benchmark::Counter ((double) frames * (double) state.iterations(),
                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK (DynamicsProduct)->Arg (6)->Arg (7)->Arg (8)->Arg (9)->Arg (10)->Arg (19)->Arg (20)->Unit (benchmark::kMillisecond);
+BENCHMARK (ShaperAndFilterProduct)->Arg (0)->Arg (6)->Arg (7)->Arg (8)->Arg (9)->Arg (10)->Arg (19)->Arg (20)->Unit (benchmark::kMillisecond);

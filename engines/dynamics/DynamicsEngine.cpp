@@ -168,6 +168,16 @@ float DynamicsEngine::meterValue (int index) const noexcept
     return bandMeters[std::clamp (index, 0, 3)];
 }
 
+float DynamicsEngine::gainReduction() const noexcept
+{
+    // The limiter's gain moves on every sample of a release, and its reduction in dB is a pure
+    // function of that gain, so the logarithm is taken here, when the meter is read (once per
+    // block), rather than on every sample. The answer is the one a per-sample update would hold.
+    if (id == 9 && ! lookaheadRing.empty())
+        return limiterReduction (gain[0]);
+    return reductionDb;
+}
+
 void DynamicsEngine::processPair (int k, FilterType type, double frequency, double q, double gainDb, float& left, float& right) noexcept
 {
     auto& l = sections[2 * k];
@@ -180,9 +190,13 @@ void DynamicsEngine::processPair (int k, FilterType type, double frequency, doub
 
 void DynamicsEngine::process (float* left, float* right, const float* params) noexcept
 {
-    // Parameter intake: every model reads this clamped copy, never the snapshot itself.
-    float p[maxParameters] {};
-    for (int i = 0; i < descriptor.parameterCount; ++i)
+    // Parameter intake: every model reads this clamped copy, never the snapshot itself. It is a
+    // member whose tail past the product's count was zeroed at construction: a local array
+    // zeroed on every call compiles to a string store whose start-up costs as much as a simple
+    // model's whole sample.
+    float* p = intake;
+    const int count = descriptor.parameterCount;
+    for (int i = 0; i < count; ++i)
     {
         const auto& spec = descriptor.parameters[i];
         if (params != nullptr)

@@ -109,7 +109,7 @@ public:
 
     float meterValue (int index) const noexcept;
     int latencySamples() const noexcept { return latency; }
-    float gainReduction() const noexcept { return reductionDb; }
+    float gainReduction() const noexcept;
 
     // Members are public so tests can inspect the model state directly.
     std::int32_t id;
@@ -120,7 +120,7 @@ public:
     std::int32_t holdCounter = 0;
     bool gateOpen = false;
     std::uint64_t writeCount = 0;
-    float reductionDb = 0.0f;
+    float reductionDb = 0.0f; // the limiter's is derived from gain[0] when read (gainReduction)
     float feedbackPeak = 0.0f;
     float bandMeters[4] {};
     BiquadSection sections[32] {};
@@ -144,6 +144,10 @@ private:
     // prepare leaves them alone, since a hit can only ever return what would be recomputed.
     CachedByInput<Computation> attackCoefficient, releaseCoefficient, outputGain;
 
+    // The clamped parameter copy of the current sample. Positions from the product's count on
+    // are never written, so they stay 0 without being cleared on every call.
+    float intake[maxParameters] {};
+
     // What a model hands to the common output stage.
     struct Processed
     {
@@ -162,6 +166,8 @@ private:
     // The limiter writes its own output: its dry term is the delayed sample, not this call's input.
     void processHaskeld (float* left, float* right, float L, float R, float peak, const float* p) noexcept;
     float windowPeak (std::size_t first, std::size_t last) const noexcept;
+    // The limiter's reduction in dB for its gain: 240 below 1e-12, else -levelDb(g), at least 0.
+    static float limiterReduction (float g) noexcept;
 
     // Filters.
     Processed processFenvari (float L, float R, float peak, const float* p) noexcept;

@@ -32,6 +32,14 @@ float DynamicsEngine::windowPeak (std::size_t first, std::size_t last) const noe
     return m;
 }
 
+float DynamicsEngine::limiterReduction (float g) noexcept
+{
+    if (g < 1.0e-12f)
+        return 240.0f;
+    const float r = -levelDb (g);
+    return r > 0.0f ? r : 0.0f;
+}
+
 void DynamicsEngine::processHaskeld (float* left, float* right, float L, float R, float peak, const float* p) noexcept
 {
     const float ceiling = gainCache[0] (p[0], sampleRate, gainFromDb);
@@ -49,11 +57,17 @@ void DynamicsEngine::processHaskeld (float* left, float* right, float L, float R
     // Write the new sample and its peak, then repair the maxima on the leaf's path to the root.
     const std::size_t i = ringWrite;
     lookaheadRing[i] = { L, R };
+    // The running maximum stays in a register and each level reads only the sibling, so the
+    // walk never waits for its own store to come back from memory.
     float* tree = peakTree.data();
     std::size_t node = treeLeaves + i;
-    tree[node] = peak;
-    for (node >>= 1; node >= 1; node >>= 1)
-        tree[node] = std::max (tree[2 * node], tree[2 * node + 1]);
+    float m = peak;
+    tree[node] = m;
+    for (; node > 1; node >>= 1)
+    {
+        m = std::max (m, tree[node ^ 1u]);
+        tree[node >> 1] = m;
+    }
 
     // The oldest slot is the one after the write: delayed by n - 1 = latency samples.
     const std::size_t j = i + 1 == n ? 0 : i + 1;
@@ -93,14 +107,6 @@ void DynamicsEngine::processHaskeld (float* left, float* right, float L, float R
     const float oR = dR + (wR - dR) * mix;
     *left = std::min (std::max (oL, -ceiling), ceiling);
     *right = std::min (std::max (oR, -ceiling), ceiling);
-
-    if (g < 1.0e-12f)
-        reductionDb = 240.0f;
-    else
-    {
-        const float r = -gainCache[2] (g, sampleRate, [] (float x, double) noexcept { return levelDb (x); });
-        reductionDb = r > 0.0f ? r : 0.0f;
-    }
 
     ringWrite = j;
     ++writeCount;
