@@ -141,6 +141,8 @@ void DynamicsEngine::prepare (double rate)
     gateOpen = false;
     writeCount = 0;
     ringWrite = 0;
+    windowMax = 0.0f;
+    windowLength = 0;
     reductionDb = 0.0f;
     feedbackPeak = 0.0f;
     std::fill (std::begin (bandMeters), std::end (bandMeters), 0.0f);

@@ -192,6 +192,9 @@ private:
 
     // Slot of the next write, always writeCount mod ring size; saves a 64-bit division per sample.
     std::size_t ringWrite = 0;
+    // The previous sample's window maximum and length (0 after prepare: no previous window).
+    float windowMax = 0.0f;
+    long windowLength = 0;
 };
 
 } // namespace vendrelsuite

@@ -57,9 +57,10 @@ void DynamicsEngine::processHaskeld (float* left, float* right, float L, float R
     // Write the new sample and its peak, then repair the maxima on the leaf's path to the root.
     const std::size_t i = ringWrite;
     lookaheadRing[i] = { L, R };
+    float* tree = peakTree.data();
+    const float leaving = tree[treeLeaves + i]; // the oldest peak: it just left the window
     // The running maximum stays in a register and each level reads only the sibling, so the
     // walk never waits for its own store to come back from memory.
-    float* tree = peakTree.data();
     std::size_t node = treeLeaves + i;
     float m = peak;
     tree[node] = m;
@@ -81,8 +82,20 @@ void DynamicsEngine::processHaskeld (float* left, float* right, float L, float R
         const long la = std::lround ((double) p[1] * sampleRate * 0.001);
         lookaheadSamples = std::min (std::max (la, 1L), (long) latency);
     }
+    // The window slid by one slot since the last sample: the previous start left it and slot
+    // j + la entered (the new write itself when la is the whole latency). While the length is
+    // unchanged and the peak that left was below the previous maximum, that maximum is still
+    // inside, so the new one is the larger of it and the entering peak: the same value the tree
+    // query gives, without walking it. Otherwise the tree answers.
     const std::size_t end = j + (std::size_t) lookaheadSamples;
-    const float wmax = end < n ? windowPeak (j, end) : std::max (windowPeak (j, n - 1), windowPeak (0, end - n));
+    const std::size_t entering = end < n ? end : end - n;
+    float wmax;
+    if (lookaheadSamples == windowLength && leaving < windowMax)
+        wmax = std::max (windowMax, tree[treeLeaves + entering]);
+    else
+        wmax = end < n ? windowPeak (j, end) : std::max (windowPeak (j, n - 1), windowPeak (0, entering));
+    windowMax = wmax;
+    windowLength = lookaheadSamples;
 
     const float inputGain = gainCache[1] (p[3], sampleRate, gainFromDb);
     float pk = wmax * inputGain;
