@@ -35,16 +35,20 @@ struct BiquadSection
     double designRate = -1.0;
     std::int32_t type = Lowpass;
 
-    // y = b0 x + z1; z1 = b1 x - a1 y + z2; z2 = b2 x - a2 y. States that decay below 1e-25
-    // are stored as exact zeros so a fading signal never leaves subnormals behind.
+    // y = b0 x + z1; z1 = b1 x - a1 y + z2; z2 = b2 x - a2 y. Once both states have decayed
+    // below 1e-25 they are stored as exact zeros, so a fading signal ends in true silence and
+    // never leaves subnormals behind. Both at once: zeroing z2 alone takes the damping out of
+    // the recursion (with x = 0 and z2 = 0, y(n+1) = -a1 y(n), and |a1| > 1 for any section
+    // tuned low against the rate), so the output would grow back and circle around the
+    // threshold for ever instead of reaching zero.
     double run (float input) noexcept
     {
         const double x = (double) input;
         const double y = b0 * x + z1;
         double n1 = b1 * x - a1 * y + z2;
         double n2 = b2 * x - a2 * y;
-        if (n1 < 1e-25 && n1 > -1e-25) n1 = 0.0;
-        if (n2 < 1e-25 && n2 > -1e-25) n2 = 0.0;
+        if (n1 < 1e-25 && n1 > -1e-25 && n2 < 1e-25 && n2 > -1e-25)
+            n1 = n2 = 0.0;
         z1 = n1;
         z2 = n2;
         return y;

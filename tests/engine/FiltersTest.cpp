@@ -373,3 +373,30 @@ TEST (Jostra, ResonatorsRunInParallelAndChannelsStaySeparate)
     }
     EXPECT_NEAR (std::sqrt (sum / 24000.0) * std::sqrt (2.0), 0.7, 0.05);
 }
+
+//==============================================================================
+TEST (Sections, RingOutToExactZeroWithoutALimitCycle)
+{
+    // Fed zeros after an impulse, a section decays geometrically and must end in exact zeros.
+    // Flushing each state on its own would not: once a2 y drops under the threshold and z2 is
+    // zeroed, y(n+1) = -a1 y(n), and |a1| > 1 for any section tuned low against the rate, so
+    // the output would grow back and circle around 1e-25 forever.
+    struct Case { vendrelsuite::FilterType type; double frequency, q, rate; };
+    const Case cases[] = {
+        { vendrelsuite::Bandpass, 6500.0, 1.0, 192000.0 }, { vendrelsuite::Bandpass, 800.0, 15.0, 384000.0 },
+        { vendrelsuite::Lowpass, 8000.0, 0.707, 48000.0 }, { vendrelsuite::Highpass, 80.0, 0.707, 48000.0 },
+        { vendrelsuite::Peak, 1000.0, 2.0, 96000.0 },
+    };
+    for (const auto& c : cases)
+    {
+        vendrelsuite::BiquadSection s;
+        vendrelsuite::designSection (s, c.type, c.frequency, c.q, 0.0, c.rate);
+        s.run (1.0f);
+        int n = 1;
+        for (; n < (int) c.rate * 5 && ! (s.z1 == 0.0 && s.z2 == 0.0); ++n)
+            s.run (0.0f);
+        EXPECT_LT (n, (int) c.rate * 5) << c.type << " " << c.frequency << " Hz at " << c.rate;
+        for (int i = 0; i < 1000; ++i)
+            ASSERT_EQ (s.run (0.0f), 0.0);
+    }
+}

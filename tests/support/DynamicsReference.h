@@ -64,7 +64,8 @@ inline float knee (float over, float slope, float half)
     return slope * over;
 }
 
-// A cookbook band-pass (constant 0 dB peak), transposed direct form II with the 1e-25 flush.
+// A cookbook band-pass (constant 0 dB peak), transposed direct form II; both states become 0
+// together once both are below 1e-25.
 struct BandpassSection
 {
     double f0 = -1.0, q0 = -1.0;
@@ -95,8 +96,9 @@ struct BandpassSection
         const double y = b0 * x + z1;
         const double n1 = b1 * x - a1 * y + z2;
         const double n2 = b2 * x - a2 * y;
-        z1 = std::fabs (n1) < 1e-25 ? 0.0 : n1;
-        z2 = std::fabs (n2) < 1e-25 ? 0.0 : n2;
+        const bool settled = std::fabs (n1) < 1e-25 && std::fabs (n2) < 1e-25;
+        z1 = settled ? 0.0 : n1;
+        z2 = settled ? 0.0 : n2;
         return (float) y;
     }
 };
