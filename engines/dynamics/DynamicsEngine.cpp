@@ -198,10 +198,7 @@ void DynamicsEngine::processPair (int k, FilterType type, double frequency, doub
 
 void DynamicsEngine::process (float* left, float* right, const float* params) noexcept
 {
-    // Parameter intake: every model reads this clamped copy, never the snapshot itself. It is a
-    // member whose tail past the product's count was zeroed at construction: a local array
-    // zeroed on every call compiles to a string store whose start-up costs as much as a simple
-    // model's whole sample.
+    // Parameter intake: every model reads this clamped copy, never the snapshot itself.
     float* p = intake;
     const int count = descriptor.parameterCount;
     for (int i = 0; i < count; ++i)

@@ -149,7 +149,8 @@ private:
     CachedByInput<Computation> attackCoefficient, releaseCoefficient, outputGain;
 
     // The clamped parameter copy of the current sample. Positions from the product's count on
-    // are never written, so they stay 0 without being cleared on every call.
+    // are never written, so they stay 0 without being cleared on every call (a local array
+    // cleared per call compiles to a string store that costs as much as a simple model).
     float intake[maxParameters] {};
 
     // What a model hands to the common output stage.
