@@ -13,7 +13,7 @@
 //      same float. So when the approximation lies further than (its own error bound + the
 //      libm function's error + margin) from every halfway point, the libm result rounds to
 //      the same float as the approximation, and the approximation's float is returned.
-//   3. Otherwise (about one input in 10^5 for tanh, fewer for the others), and for every
+//   3. Otherwise (a few inputs in a million for tanh, fewer for the others), and for every
 //      special input (NaN, infinities, zeros, subnormals, results near the float overflow or
 //      underflow thresholds), the defining libm expression itself is evaluated.
 //
@@ -193,7 +193,7 @@ inline bool nearHalfway (double a, std::uint32_t ulps) noexcept
 // r = z - k ln2/64 with |r| <= ln2/128 (1 + 2^-38) < 0.00542: hi - k * ln2Over64Hi is exact
 // (both exact, within a factor 2 of each other or k = 0), the rest errs by < 2^-53 |r| + 2^-75.
 // q = e^r - 1 by its Taylor series to r^5: truncation <= |r|^5/720 e^|r| / (1 - |r|/2) < 2^-47.1
-// relative to q; Horner rounding adds < 2^-52.9; so q is within 2^-47 of e^r - 1, relatively.
+// relative to q; rounding adds < 2^-52.9; so q is within 2^-47 of e^r - 1, relatively.
 //
 // The integer k is read from the low bits of z * 64/ln2 + 1.5 * 2^52. With j = k mod 64 and
 // k = 64 h + j, (bits - j) << 46 is h << 52 (everything above bit 17 of the bits, the shifter
