@@ -70,6 +70,21 @@ float libmExp10 (float y) { return fp::libm::powf (10.0f, y); }
 
 void TanhFast (benchmark::State& s) { run<fp::tanhf> (s, saturatorInputs()); }
 void TanhLibm (benchmark::State& s) { run<fp::libm::tanhf> (s, saturatorInputs()); }
+// Both saturators of a stereo frame in one call, reported per value (two per call).
+void TanhPairFast (benchmark::State& state)
+{
+    const auto& inputs = saturatorInputs();
+    for (auto _ : state)
+    {
+        for (std::size_t i = 0; i + 1 < inputs.size(); i += 2)
+        {
+            auto pair = fp::tanhf (inputs[i], inputs[i + 1]);
+            benchmark::DoNotOptimize (pair);
+        }
+    }
+    state.counters["ns_per_call"] = benchmark::Counter ((double) inputs.size() * (double) state.iterations(),
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
 void Log10Fast (benchmark::State& s) { run<fp::log10f> (s, detectorLevels()); }
 void Log10Libm (benchmark::State& s) { run<fp::libm::log10f> (s, detectorLevels()); }
 void Exp10Fast (benchmark::State& s) { run<fastExp10> (s, gainExponents()); }
@@ -106,6 +121,7 @@ void FallbackRate (benchmark::State& state)
 
 BENCHMARK (TanhFast);
 BENCHMARK (TanhLibm);
+BENCHMARK (TanhPairFast);
 BENCHMARK (Log10Fast);
 BENCHMARK (Log10Libm);
 BENCHMARK (Exp10Fast);
