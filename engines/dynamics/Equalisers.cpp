@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
+// Both channels of a cascade share one SSE2 register where the target has it (every x86-64).
+// Defining VENDREL_EQ_SCALAR builds the plain per-section path instead; both give the same bits.
 #if (defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)) && ! defined(VENDREL_EQ_SCALAR)
  #include <emmintrin.h>
  #define VENDREL_EQ_SSE2 1
@@ -37,7 +39,7 @@ inline float holdFinite (float x) noexcept
 inline float toSingle (double y) noexcept
 {
     float x = (float) y;
-    if (__builtin_expect (! (std::fabs (x) <= fp::largestFloat), 0))
+    if (! (std::fabs (x) <= fp::largestFloat))
         x = holdFinite (x);
     return x;
 }
