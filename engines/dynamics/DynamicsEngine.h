@@ -67,6 +67,16 @@ float timeCoefficient (float milliseconds, double rate) noexcept;
 // 20 log10(max(level, 1e-12)): silence reads -240 dB instead of -inf.
 float levelDb (float level) noexcept;
 
+// powf(10, 0.05 dB): decibels to a linear gain. The unused rate lets it serve as a cached
+// computation (CachedByInput) as well as a plain call.
+float gainFromDb (float db, double rate = 0.0) noexcept;
+
+// One follower step towards x: e - (x - e) k moves e by the fraction -k of the distance.
+inline float followStep (float e, float x, float k) noexcept { return e - (x - e) * k; }
+
+// Follower and filter states below 1e-25 in magnitude become exact zeros.
+inline float flushed (float e) noexcept { return (e < 1.0e-25f && e > -1.0e-25f) ? 0.0f : e; }
+
 // Soft knee of half-width h dB: 0 below the knee, slope (over + h)^2 / 4h inside it, slope over
 // above it; slope = 1 - 1/ratio. A NaN "over" falls into the first case.
 float softKnee (float over, float slope, float halfWidth) noexcept;
@@ -103,7 +113,7 @@ public:
 
     float meterValue (int index) const noexcept;
     int latencySamples() const noexcept { return latency; }
-    float gainReduction() const noexcept { return reductionDb; }
+    float gainReduction() const noexcept;
 
     // Members are public so tests can inspect the model state directly.
     std::int32_t id;
@@ -114,7 +124,7 @@ public:
     std::int32_t holdCounter = 0;
     bool gateOpen = false;
     std::uint64_t writeCount = 0;
-    float reductionDb = 0.0f;
+    float reductionDb = 0.0f; // the limiter's is derived from gain[0] when read (gainReduction)
     float feedbackPeak = 0.0f;
     float bandMeters[4] {};
     BiquadSection sections[32] {};
@@ -141,6 +151,11 @@ private:
     // follower's two times, and the reduction gain (constant while nothing is reduced).
     CachedByInput<Computation> inputGain, makeupGain, balanceGain, programmeAttack, programmeRelease, reductionGain;
 
+    // The clamped parameter copy of the current sample. Positions from the product's count on
+    // are never written, so they stay 0 without being cleared on every call (a local array
+    // cleared per call compiles to a string store that costs as much as a simple model).
+    float intake[maxParameters] {};
+
     // What a model hands to the common output stage.
     struct Processed
     {
@@ -156,6 +171,44 @@ private:
 
     // Vannet's 2x oversampled tanh stage for one channel (0 left, 1 right).
     float halfBandSaturate (int channel, float input, double drive) noexcept;
+
+    // Transient shaper, gate, de-esser, limiter and three-band compressor.
+    Processed processTessoly (float L, float R, float peak, const float* p) noexcept;
+    Processed processOrlune (float L, float R, float peak, const float* p) noexcept;
+    Processed processFerrow (float L, float R, const float* p) noexcept;
+    Processed processMurrent (float L, float R, const float* p) noexcept;
+    // The limiter writes its own output: its dry term is the delayed sample, not this call's input.
+    void processHaskeld (float* left, float* right, float L, float R, float peak, const float* p) noexcept;
+    float windowPeak (std::size_t first, std::size_t last) const noexcept;
+    // The limiter's reduction in dB for its gain: 240 below 1e-12, else -levelDb(g), at least 0.
+    static float limiterReduction (float g) noexcept;
+
+    // Filters.
+    Processed processFenvari (float L, float R, float peak, const float* p) noexcept;
+    Processed processJostra (float L, float R, const float* p) noexcept;
+
+    // Cache slots for these models (see CachedByInput). One engine runs one model for its whole
+    // life, so each slot only ever sees one function. timeCache holds follower coefficients
+    // (constant times hit every sample), gainCache level conversions and filter coefficients.
+    CachedByInput<Computation> timeCache[6], gainCache[4];
+
+    // The limiter's window length in samples, kept with the "lookahead" value and rate it came from.
+    float lookaheadInput = std::numeric_limits<float>::quiet_NaN();
+    double lookaheadRate = -1.0;
+    long lookaheadSamples = 1;
+    // The ladder's coefficients, recomputed only when the cutoff, the resonance or the rate move.
+    struct LadderDesign
+    {
+        double cutoff = -1.0, resonance = -1.0, rate = -1.0;
+        double g = 0.0, onePlusG = 1.0, G = 0.0, G2 = 0.0, G3 = 0.0, K = 0.0, N = 1.0, C = 1.0;
+    } ladderDesign;
+    float runLadder (int channel, float x, double drive) noexcept;
+
+    // Slot of the next write, always writeCount mod ring size; saves a 64-bit division per sample.
+    std::size_t ringWrite = 0;
+    // The previous sample's window maximum and length (0 after prepare: no previous window).
+    float windowMax = 0.0f;
+    long windowLength = 0;
 
     // Equalisers.
     Processed processLintara (float L, float R, const float* p) noexcept;

@@ -46,8 +46,9 @@ struct ReferenceBrakka
         const double y = b0 * x + z[0];
         double z1 = b1 * x - a1 * y + z[1];
         double z2 = b2 * x - a2 * y;
-        z[0] = std::fabs (z1) < 1e-25 ? 0.0 : z1;
-        z[1] = std::fabs (z2) < 1e-25 ? 0.0 : z2;
+        const bool settled = std::fabs (z1) < 1e-25 && std::fabs (z2) < 1e-25;
+        z[0] = settled ? 0.0 : z1;
+        z[1] = settled ? 0.0 : z2;
         return y;
     }
 
