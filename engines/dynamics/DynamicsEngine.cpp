@@ -218,6 +218,14 @@ void DynamicsEngine::process (float* left, float* right, const float* params) no
         case 8: out = processFerrow (L, R, p); break;
         case 9: processHaskeld (left, right, L, R, peak, p); return;
         case 10: out = processMurrent (L, R, p); break;
+        case 11: out = processLintara (L, R, p); break;
+        case 12: out = processQuoben (L, R, p); break;
+        case 13: out = processSayle (L, R, p); break;
+        case 14: out = processGorrim (L, R, p); break;
+        case 15: out = processPelloc (L, R, p); break;
+        case 16: out = processZantry (L, R, p); break;
+        case 17: out = processWessik (L, R, p); break;
+        case 18: out = processOmbrel (L, R, p); break;
         case 19: out = processFenvari (L, R, peak, p); break;
         case 20: out = processJostra (L, R, p); break;
         default: break; // unsupported IDs pass through

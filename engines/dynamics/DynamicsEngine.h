@@ -215,7 +215,6 @@ private:
     // Vannet's 2x oversampled tanh stage for one channel (0 left, 1 right).
     float halfBandSaturate (int channel, float input, double drive) noexcept;
 
-
     // Transient shaper, gate, de-esser, limiter and three-band compressor.
     Processed processTessoly (float L, float R, float peak, const float* p) noexcept;
     Processed processOrlune (float L, float R, float peak, const float* p) noexcept;
@@ -253,6 +252,22 @@ private:
     // The previous sample's window maximum and length (0 after prepare: no previous window).
     float windowMax = 0.0f;
     long windowLength = 0;
+
+    // Equalisers.
+    Processed processLintara (float L, float R, const float* p) noexcept;
+    Processed processQuoben (float L, float R, const float* p) noexcept;
+    Processed processSayle (float L, float R, const float* p) noexcept;
+    Processed processGorrim (float L, float R, const float* p) noexcept;
+    Processed processPelloc (float L, float R, const float* p) noexcept;
+    Processed processZantry (float L, float R, const float* p) noexcept;
+    Processed processWessik (float L, float R, const float* p) noexcept;
+    Processed processOmbrel (float L, float R, const float* p) noexcept;
+
+    // The equalisers' design inputs (parameter values and rate) of the last design pass; while
+    // they hold, the sections already carry their designs and the requests are skipped.
+    bool designInputsMoved (const float* p, int first, int last, int watch) noexcept;
+    float designedInputs[maxParameters] {};
+    double designedRate = -1.0;
 };
 
 } // namespace vendrelsuite

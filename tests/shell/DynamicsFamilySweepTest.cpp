@@ -217,11 +217,14 @@ TEST_P (DynamicsFamilySweep, SilenceAndHostileInputAtEveryRateAndSetting)
             ASSERT_EQ (firstFailing (quiet, zero), -1) << where() << ": silence in, sound out";
 
             // A burst, then silence: the output rings out to exact zeros (never through subnormals)
-            // within five seconds and stays there.
+            // within ten seconds and stays there. The slowest ring-down of the family is a
+            // linear one, not a fault: Pelloc with every bell at +18 dB and Q 10 puts a bell at
+            // 90 Hz whose poles are about 3 Hz wide (a 0.1 s time constant), and its tail takes
+            // about 5.3 s to fall from full scale to the 1e-25 flush level.
             auto burst = programme (2048, rate);
             rig.run (burst);
             ASSERT_EQ (firstFailing (burst, clean), -1) << where() << ": the burst";
-            const int budget = (int) (5.0 * rate);
+            const int budget = (int) (10.0 * rate);
             int silentRun = 0, elapsed = 0;
             while (silentRun < 4096 && elapsed < budget)
             {
