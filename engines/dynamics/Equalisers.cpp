@@ -10,6 +10,15 @@
 #include <algorithm>
 #include <cmath>
 
+// Both channels of a cascade share one SSE2 register where the target has it (every x86-64).
+// Defining VENDREL_EQ_SCALAR builds the plain per-section path instead; both give the same bits.
+#if (defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)) && ! defined(VENDREL_EQ_SCALAR)
+ #include <emmintrin.h>
+ #define VENDREL_EQ_SSE2 1
+#else
+ #define VENDREL_EQ_SSE2 0
+#endif
+
 namespace vendrelsuite
 {
 namespace
@@ -27,7 +36,13 @@ inline float holdFinite (float x) noexcept
 }
 
 // A section's output rounded to single precision, held finite.
-inline float toSingle (double y) noexcept { return holdFinite ((float) y); }
+inline float toSingle (double y) noexcept
+{
+    float x = (float) y;
+    if (! (std::fabs (x) <= fp::largestFloat))
+        x = holdFinite (x);
+    return x;
+}
 
 // Two sections of a pair get the same request, so the right one takes the left one's design
 // (coefficients and cache alike) instead of working it out a second time; its state is its own.
@@ -42,6 +57,57 @@ inline void runPair (BiquadSection* pair, float& left, float& right) noexcept
 {
     left = toSingle (pair[0].run (left));
     right = toSingle (pair[1].run (right));
+}
+
+// Runs the working pair through `pairs` consecutive section pairs starting at `first`: left
+// through the even sections, right through the odd ones, each output rounded to single precision
+// (and held finite) before the next stage. With SSE2 both channels share one register, lane 0
+// left and lane 1 right; every lane operation is the scalar IEEE operation of BiquadSection::run
+// in the same order (no fused multiply-add), so the result is the same to the bit.
+inline void runCascade (BiquadSection* first, int pairs, float& left, float& right) noexcept
+{
+#if VENDREL_EQ_SSE2
+    __m128 w = _mm_unpacklo_ps (_mm_set_ss (left), _mm_set_ss (right));
+    const __m128d absMask = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffLL));
+    const __m128d flushLevel = _mm_set1_pd (1e-25);
+    const __m128 largest = _mm_set1_ps (fp::largestFloat);
+    const __m128 absMaskF = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    for (int k = 0; k < pairs; ++k)
+    {
+        BiquadSection& l = first[2 * k];
+        BiquadSection& r = first[2 * k + 1];
+        const __m128d x = _mm_cvtps_pd (w);
+        const __m128d b0 = _mm_loadh_pd (_mm_load_sd (&l.b0), &r.b0);
+        const __m128d b1 = _mm_loadh_pd (_mm_load_sd (&l.b1), &r.b1);
+        const __m128d b2 = _mm_loadh_pd (_mm_load_sd (&l.b2), &r.b2);
+        const __m128d a1 = _mm_loadh_pd (_mm_load_sd (&l.a1), &r.a1);
+        const __m128d a2 = _mm_loadh_pd (_mm_load_sd (&l.a2), &r.a2);
+        const __m128d z1 = _mm_loadh_pd (_mm_load_sd (&l.z1), &r.z1);
+        const __m128d z2 = _mm_loadh_pd (_mm_load_sd (&l.z2), &r.z2);
+
+        const __m128d y = _mm_add_pd (_mm_mul_pd (b0, x), z1);
+        __m128d n1 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (b1, x), _mm_mul_pd (a1, y)), z2);
+        __m128d n2 = _mm_sub_pd (_mm_mul_pd (b2, x), _mm_mul_pd (a2, y));
+        // Both states of a lane become +0 together once both are below 1e-25.
+        const __m128d settled = _mm_and_pd (_mm_cmplt_pd (_mm_and_pd (n1, absMask), flushLevel),
+                                            _mm_cmplt_pd (_mm_and_pd (n2, absMask), flushLevel));
+        n1 = _mm_andnot_pd (settled, n1);
+        n2 = _mm_andnot_pd (settled, n2);
+        _mm_storel_pd (&l.z1, n1);
+        _mm_storeh_pd (&r.z1, n1);
+        _mm_storel_pd (&l.z2, n2);
+        _mm_storeh_pd (&r.z2, n2);
+
+        w = _mm_cvtpd_ps (y);
+        if (_mm_movemask_ps (_mm_cmpgt_ps (_mm_and_ps (w, absMaskF), largest)) != 0)
+            w = _mm_min_ps (largest, _mm_max_ps (_mm_sub_ps (_mm_setzero_ps(), largest), w));
+    }
+    left = _mm_cvtss_f32 (w);
+    right = _mm_cvtss_f32 (_mm_shuffle_ps (w, w, 1));
+#else
+    for (int k = 0; k < pairs; ++k)
+        runPair (first + 2 * k, left, right);
+#endif
 }
 
 constexpr float pellocBands[6] = { 60.0f, 180.0f, 540.0f, 1600.0f, 4800.0f, 12000.0f };
@@ -59,7 +125,7 @@ inline double scaledBand (float base, float scale) noexcept { return (double) st
 // would produce, so the whole pass of requests (five comparisons per section) is skipped. prepare
 // resets the sections to an invalid design, which `sections[watch]` reveals even at an unchanged
 // rate. Positions first..last-1 of p are the design inputs.
-bool DynamicsEngine::designInputsMoved (const float* p, int first, int last, int watch) noexcept
+inline bool DynamicsEngine::designInputsMoved (const float* p, int first, int last, int watch) noexcept
 {
     bool moved = designedRate != sampleRate || sections[watch].designRate != sampleRate;
     for (int i = first; i < last; ++i)
@@ -87,8 +153,7 @@ DynamicsEngine::Processed DynamicsEngine::processLintara (float L, float R, cons
         designPair (sections[6], sections[7], HighShelf, (double) (1.3f * p[5]), 0.65, (double) -p[4], sampleRate);
     }
     float wL = L, wR = R;
-    for (int k = 0; k < 4; ++k)
-        runPair (sections + 2 * k, wL, wR);
+    runCascade (sections, 4, wL, wR);
 
     const float o = outputGain (p[7], sampleRate, decibelsToGain);
     return { wL * o, wR * o, 1.0f, 0.0f };
@@ -106,8 +171,7 @@ DynamicsEngine::Processed DynamicsEngine::processQuoben (float L, float R, const
         designPair (sections[6], sections[7], HighShelf, 9000.0, 0.7, (double) p[5], sampleRate);
     }
     float wL = L, wR = R;
-    for (int k = 0; k < 4; ++k)
-        runPair (sections + 2 * k, wL, wR);
+    runCascade (sections, 4, wL, wR);
 
     const float o = outputGain (p[6], sampleRate, decibelsToGain);
     return { wL * o, wR * o, 0.01f * p[7], 0.0f };
@@ -119,7 +183,7 @@ DynamicsEngine::Processed DynamicsEngine::processSayle (float L, float R, const 
     if (designInputsMoved (p, 0, 3, 0))
         designPair (sections[0], sections[1], HighShelf, (double) p[0], (double) p[2], (double) p[1], sampleRate);
     float wL = L, wR = R;
-    runPair (sections, wL, wR);
+    runCascade (sections, 1, wL, wR);
 
     const float o = outputGain (p[3], sampleRate, decibelsToGain);
     return { wL * o, wR * o, 0.01f * p[4], 0.0f };
@@ -135,8 +199,7 @@ DynamicsEngine::Processed DynamicsEngine::processGorrim (float L, float R, const
         designPair (sections[2], sections[3], LowShelf, (double) p[1], 0.8, (double) p[2], sampleRate);
     }
     float wL = L, wR = R;
-    runPair (sections, wL, wR);
-    runPair (sections + 2, wL, wR);
+    runCascade (sections, 2, wL, wR);
 
     const float o = outputGain (p[4], sampleRate, decibelsToGain);
     return { wL * o, wR * o, 0.01f * p[5], 0.0f };
@@ -149,8 +212,7 @@ DynamicsEngine::Processed DynamicsEngine::processPelloc (float L, float R, const
         for (int b = 0; b < 6; ++b)
             designPair (sections[2 * b], sections[2 * b + 1], Peak, scaledBand (pellocBands[b], p[6]), (double) p[7], (double) p[b], sampleRate);
     float wL = L, wR = R;
-    for (int b = 0; b < 6; ++b)
-        runPair (sections + 2 * b, wL, wR);
+    runCascade (sections, 6, wL, wR);
     return { wL, wR, 1.0f, 0.0f };
 }
 
@@ -166,8 +228,7 @@ DynamicsEngine::Processed DynamicsEngine::processZantry (float L, float R, const
             designPair (sections[2 * b], sections[2 * b + 1], Peak, (double) zantryBands[b], (double) q, (double) g, sampleRate);
         }
     float wL = L, wR = R;
-    for (int b = 0; b < 12; ++b)
-        runPair (sections + 2 * b, wL, wR);
+    runCascade (sections, 12, wL, wR);
 
     const float o = outputGain (p[12], sampleRate, decibelsToGain);
     return { wL * o, wR * o, 1.0f, 0.0f };
@@ -209,7 +270,7 @@ DynamicsEngine::Processed DynamicsEngine::processWessik (float L, float R, const
         // While the level lies inside the 18 dB span the gain moves on every sample and this
         // bell is redesigned on every sample; outside it the design cache holds.
         designPair (sections[2 * b], sections[2 * b + 1], Peak, scaledBand (wessikBands[b], p[4]), q, (double) gdB, sampleRate);
-        runPair (sections + 2 * b, wL, wR);
+        runCascade (sections + 2 * b, 1, wL, wR);
 
         reduction = std::max (reduction, -gdB);
     }

@@ -37,7 +37,7 @@ struct Section
         f = std::min (0.45 * rate, std::max (f, 5.0));
         q = q < 0.2 ? 0.2 : std::min (20.0, q);
         const double w = twoPi * f / rate, c = std::cos (w), s = std::sin (w);
-        // The fixed-Q sections are specified with alpha = sin w / 1.414.
+        // The fixed-Q (0.707) sections take alpha = sin w / 1.414.
         const double alpha = q == 0.707 ? s / 1.414 : s / (2.0 * q);
         const double A = std::pow (10.0, gainDb / 40.0);
         double n[3], d[3];
