@@ -93,7 +93,7 @@ float timeCoefficient (float milliseconds, double rate) noexcept
     if (! (milliseconds > 0.001f))
         milliseconds = 0.001f;
     const double samples = (double) milliseconds * rate * 0.001;
-    return (float) std::expm1 (-1.0 / samples);
+    return fp::expm1ToFloat (-1.0 / samples);
 }
 
 float gainFromDb (float db, double) noexcept
