@@ -96,11 +96,6 @@ float timeCoefficient (float milliseconds, double rate) noexcept
     return fp::expm1ToFloat (-1.0 / samples);
 }
 
-float gainFromDb (float db, double) noexcept
-{
-    return fp::powf (10.0f, 0.05f * db);
-}
-
 //==============================================================================
 DynamicsEngine::DynamicsEngine (int catalogId) noexcept
     : id (catalogId), descriptor (describeDynamics (catalogId))

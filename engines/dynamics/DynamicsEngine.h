@@ -96,7 +96,11 @@ inline float levelDb (float level) noexcept
 
 // powf(10, 0.05 dB): decibels to a linear gain. The unused rate lets it serve as a cached
 // computation (CachedByInput) as well as a plain call.
-float gainFromDb (float db, double rate = 0.0) noexcept;
+// Inline, so the per-sample calls of the level-driven models inline the fast exp10f.
+inline float gainFromDb (float db, double = 0.0) noexcept
+{
+    return fp::powf (10.0f, 0.05f * db);
+}
 
 // One follower step towards x: e - (x - e) k moves e by the fraction -k of the distance.
 inline float followStep (float e, float x, float k) noexcept { return e - (x - e) * k; }
