@@ -1,6 +1,7 @@
 #pragma once
 // Fast paths for the single-precision transcendental functions that the engines call once or
-// twice per sample: tanhf, log10f and powf with base 10.
+// twice per sample: tanhf, log10f, powf with base 10, expf, and expm1 of a double rounded to
+// float (follower coefficients).
 //
 // Each function is DEFINED as the double-precision libm function of the widened argument,
 // rounded once to float (namespace libm below). The fast path returns exactly that float for
@@ -51,6 +52,9 @@ namespace libm
 inline float tanhf (float x) noexcept { return (float) std::tanh ((double) x); }
 inline float log10f (float x) noexcept { return (float) std::log10 ((double) x); }
 inline float powf (float base, float exponent) noexcept { return (float) std::pow ((double) base, (double) exponent); }
+inline float expf (float x) noexcept { return (float) std::exp ((double) x); }
+// e^a - 1 of a double argument, rounded once to float (follower coefficients).
+inline float expm1ToFloat (double a) noexcept { return (float) std::expm1 (a); }
 } // namespace libm
 
 namespace fast
@@ -292,6 +296,21 @@ inline double exp10Approximation (double y) noexcept
     return e.scale + e.scale * e.q;
 }
 
+inline double expApproximation (double x) noexcept
+{
+    const auto e = expSplit (x, 0.0, x * sixtyFourOverLn2);
+    return e.scale + e.scale * e.q;
+}
+
+// e^a - 1 = (scale - 1) + scale q, as in tanhApproximation (there with a = -2|x|).
+inline double expm1Approximation (double a) noexcept
+{
+    const auto e = expSplit (a, 0.0, a * sixtyFourOverLn2);
+    return (e.scale - 1.0) + e.scale * e.q;
+}
+
+[[gnu::cold, gnu::noinline]] inline float expLibm (float x) noexcept { return libm::expf (x); }
+[[gnu::cold, gnu::noinline]] inline float expm1Libm (double a) noexcept { return libm::expm1ToFloat (a); }
 [[gnu::cold, gnu::noinline]] inline float tanhLibm (float x) noexcept { return libm::tanhf (x); }
 [[gnu::cold, gnu::noinline]] inline float log10Libm (float x) noexcept { return libm::log10f (x); }
 [[gnu::cold, gnu::noinline]] inline float exp10Libm (float y) noexcept { return libm::powf (10.0f, y); }
@@ -399,6 +418,37 @@ inline float exp10f (float y) noexcept
     if (detail::nearHalfway (a, detail::exp10Tolerance)) [[unlikely]]
         return detail::exp10Libm (y);
     return (float) a;
+}
+
+// e^x by the same split as exp10f with hi = x (exact) and lo = 0, so the same bound holds:
+// under 2^-52, claimed as 2^-50. x in [-87, 88.5] keeps the float result normal and finite
+// and |k| < 2^21 (k * ln2Over64Hi exact).
+inline float expf (float x) noexcept
+{
+    if (! (x >= -87.0f && x <= 88.5f)) [[unlikely]]
+        return detail::expLibm (x);
+
+    const double a = detail::expApproximation ((double) x);
+    if (detail::nearHalfway (a, detail::exp10Tolerance)) [[unlikely]]
+        return detail::expLibm (x);
+    return (float) a;
+}
+
+// (float) expm1(a) for a double a, the per-sample step of a one-pole follower. The error of
+// m = (scale - 1) + scale q is the one worked out for tanhf before its quotient: q alone
+// (relative 2^-47) when k = 0, under 2^-45.6 |m| otherwise; the tanh tolerance (2^-43)
+// covers it with room. The fast range is a in [-100, -2^-60]: negative (the followers' only
+// case), the float result normal (|e^a - 1| > 2^-61) and the scale a normal double.
+// Anything else, NaN included, takes the definition.
+inline float expm1ToFloat (double a) noexcept
+{
+    if (! (a >= -100.0 && a <= -0x1p-60)) [[unlikely]]
+        return detail::expm1Libm (a);
+
+    const double m = detail::expm1Approximation (a);
+    if (detail::nearHalfway (m, detail::tanhTolerance)) [[unlikely]]
+        return detail::expm1Libm (a);
+    return (float) m;
 }
 
 // base^exponent: base 10 (every dB conversion) takes exp10f, any other base the definition.

@@ -75,8 +75,9 @@ DynamicsEngine::Processed DynamicsEngine::processKelmar (float L, float R, const
 
     // "Iron" blends the clean compressed signal with a fixed tanh saturation of it.
     const float colour = p[5];
-    const float sL = fp::tanhf (yL * 1.8f) / 1.8f;
-    const float sR = fp::tanhf (yR * 1.8f) / 1.8f;
+    const auto [tL, tR] = fp::tanhf (yL * 1.8f, yR * 1.8f);
+    const float sL = tL / 1.8f;
+    const float sR = tR / 1.8f;
     const float cL = yL + (sL - yL) * colour;
     const float cR = yR + (sR - yR) * colour;
 

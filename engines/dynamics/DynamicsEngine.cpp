@@ -16,12 +16,21 @@ void computeSection (BiquadSection& s, FilterType type, double f, double Q, doub
     s.gainDb = gainDb;
     s.designRate = rate;
 
-    const double w = 6.283185307179586 * f / rate;
-    const double c = std::cos (w);
-    const double sn = std::sin (w);
-    // With Q = 0.707, 2Q is exactly the double nearest 1.414 (doubling is exact), so this
-    // equals the s / 1.414 form used for the fixed-Q sections.
-    const double alpha = sn / (2.0 * Q);
+    if (s.warpFrequency != f || s.warpQ != Q || s.warpRate != rate)
+    {
+        const double w = 6.283185307179586 * f / rate;
+        s.cosW = std::cos (w);
+        s.sinW = std::sin (w);
+        // With Q = 0.707, 2Q is exactly the double nearest 1.414 (doubling is exact), so this
+        // equals the s / 1.414 form used for the fixed-Q sections.
+        s.alpha = s.sinW / (2.0 * Q);
+        s.warpFrequency = f;
+        s.warpQ = Q;
+        s.warpRate = rate;
+    }
+    const double c = s.cosW;
+    const double sn = s.sinW;
+    const double alpha = s.alpha;
     const double A = std::pow (10.0, gainDb / 40.0);
 
     double b0 = 1.0, b1 = 0.0, b2 = 0.0, a0 = 1.0, a1 = 0.0, a2 = 0.0;
@@ -84,12 +93,7 @@ float timeCoefficient (float milliseconds, double rate) noexcept
     if (! (milliseconds > 0.001f))
         milliseconds = 0.001f;
     const double samples = (double) milliseconds * rate * 0.001;
-    return (float) std::expm1 (-1.0 / samples);
-}
-
-float gainFromDb (float db, double) noexcept
-{
-    return fp::powf (10.0f, 0.05f * db);
+    return fp::expm1ToFloat (-1.0 / samples);
 }
 
 //==============================================================================

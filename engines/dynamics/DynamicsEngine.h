@@ -36,6 +36,12 @@ struct BiquadSection
     double gainDb = -999.0;
     double designRate = -1.0;
     std::int32_t type = Lowpass;
+    // The part of a design that depends on frequency, Q and rate alone (cos w, sin w and
+    // alpha), kept with the inputs it came from. A bell whose gain moves on every sample (the
+    // dynamic equaliser) reuses it instead of calling cos and sin again: the same doubles,
+    // so the same coefficients. Keyed apart from the design cache above, which pairs copy.
+    double warpFrequency = -1.0, warpQ = -1.0, warpRate = -1.0;
+    double cosW = 1.0, sinW = 0.0, alpha = 0.0;
 
     // y = b0 x + z1; z1 = b1 x - a1 y + z2; z2 = b2 x - a2 y. Once both states have decayed
     // below 1e-25 they are stored as exact zeros, so a fading signal ends in true silence and
@@ -90,7 +96,11 @@ inline float levelDb (float level) noexcept
 
 // powf(10, 0.05 dB): decibels to a linear gain. The unused rate lets it serve as a cached
 // computation (CachedByInput) as well as a plain call.
-float gainFromDb (float db, double rate = 0.0) noexcept;
+// Inline, so the per-sample calls of the level-driven models inline the fast exp10f.
+inline float gainFromDb (float db, double = 0.0) noexcept
+{
+    return fp::powf (10.0f, 0.05f * db);
+}
 
 // One follower step towards x: e - (x - e) k moves e by the fraction -k of the distance.
 inline float followStep (float e, float x, float k) noexcept { return e - (x - e) * k; }

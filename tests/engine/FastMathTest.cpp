@@ -40,10 +40,14 @@ float libmTanh (float x) { return fp::libm::tanhf (x); }
 float fastLog10 (float x) { return fp::log10f (x); }
 float libmLog10 (float x) { return fp::libm::log10f (x); }
 
+float fastExp (float x) { return fp::expf (x); }
+float libmExp (float x) { return fp::libm::expf (x); }
+
 const Function tanhFunction { "tanhf", fastTanh, libmTanh };
 const Function log10Function { "log10f", fastLog10, libmLog10 };
 const Function exp10Function { "powf(10, y)", fastExp10, libmExp10 };
-const Function allFunctions[] { tanhFunction, log10Function, exp10Function };
+const Function expFunction { "expf", fastExp, libmExp };
+const Function allFunctions[] { tanhFunction, log10Function, exp10Function, expFunction };
 
 std::uint32_t bits (float x) { return std::bit_cast<std::uint32_t> (x); }
 
@@ -143,6 +147,52 @@ TEST (FastMath, Exp10EqualsTheDefinitionOverTheDecibelRange)
     for (int n = -45; n <= 39; ++n)
         whole.push_back ((float) n); // exact powers of ten and their neighbourhood of the grid
     expectSameAt (exp10Function, whole);
+}
+
+TEST (FastMath, ExpEqualsTheDefinitionOverItsWholeRange)
+{
+    // Densely where the models call it (the variable-mu curve, the formant interpolation),
+    // every float near 0, then every scale out to the float overflow and underflow and beyond.
+    expectSameOverRange (expFunction, 0.0f, 12.0f, 211);
+    expectSameOverRange (expFunction, -0.0f, -12.0f, 211);
+    expectSameOverRange (expFunction, 0x1p-40f, 0.01f, 61);
+    expectSameOverRange (expFunction, -0x1p-40f, -0.01f, 61);
+    expectSameOverRange (expFunction, 86.5f, 89.0f, 1);   // around float overflow (88.72)
+    expectSameOverRange (expFunction, -86.5f, -104.0f, 1); // into subnormal results and 0
+    expectSameOverRange (expFunction, 0.0f, inf, 4093);
+    expectSameOverRange (expFunction, -0.0f, -inf, 4093);
+}
+
+// The follower coefficient expm1(-1 / n) rounded to float, over every time constant the models
+// can ask for: arguments from -125 (0.001 ms at 8 kHz) to the smallest a huge rate can give,
+// densely where the audible times lie, plus the edges of the fast range and specials.
+TEST (FastMath, Expm1ToFloatEqualsTheDefinitionForFollowerArguments)
+{
+    int failures = 0;
+    const auto check = [&] (double a)
+    {
+        const float got = fp::expm1ToFloat (a), want = fp::libm::expm1ToFloat (a);
+        if (bits (got) != bits (want) && failures++ < 5)
+            ADD_FAILURE() << "expm1ToFloat (" << std::hexfloat << a << ") = " << got << ", definition gives " << want;
+    };
+    const double rates[] { 8000.0, 22050.0, 44100.0, 48000.0, 96000.0, 192000.0, 384000.0, 1.0e7 };
+    for (double rate : rates)
+        for (std::uint32_t b = bits (0.001f); b <= bits (10000.0f); b += 53)
+            check (-1.0 / ((double) std::bit_cast<float> (b) * rate * 0.001));
+
+    std::mt19937_64 random (7u);
+    std::uniform_real_distribution<double> wide (-130.0, 0.0), narrow (-0.02, 0.0);
+    for (int i = 0; i < 200000; ++i)
+    {
+        check (wide (random));
+        check (narrow (random));
+        check (-std::ldexp (1.0, -(int) (random() % 80)) * (1.0 + (double) (random() % 1000) / 1000.0));
+    }
+    const double edges[] { -100.0, std::nextafter (-100.0, 0.0), std::nextafter (-100.0, -200.0), -0x1p-60, std::nextafter (-0x1p-60, 0.0),
+                           -0x1p-61, 0.0, -0.0, 1e-3, 0.5, -17.32868, -1e300, -std::numeric_limits<double>::infinity(),
+                           std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::denorm_min() };
+    for (double a : edges)
+        check (a);
 }
 
 TEST (FastMath, EveryFunctionEqualsTheDefinitionOnSpecialsAndRandomBitPatterns)
@@ -274,6 +324,26 @@ TEST (FastMath, ApproximationsStayWithinTheirErrorBounds)
             worstExp = std::max (worstExp, fabsl ((d::exp10Approximation (y) - want) / want));
         }
     }
+
+    long double worstE = 0, worstM1 = 0;
+    for (std::uint32_t b = 0; b < bits (88.5f); b += 997)
+    {
+        for (float x : { std::bit_cast<float> (b), -std::bit_cast<float> (b) })
+        {
+            if (x < -87.0f)
+                continue;
+            const long double want = expl ((long double) x);
+            worstE = std::max (worstE, fabsl ((d::expApproximation (x) - want) / want));
+        }
+    }
+    for (std::uint64_t b = std::bit_cast<std::uint64_t> (0x1p-60); b < std::bit_cast<std::uint64_t> (100.0); b += 0x3f1234567ull)
+    {
+        const double a = -std::bit_cast<double> (b);
+        const long double want = expm1l ((long double) a);
+        worstM1 = std::max (worstM1, fabsl ((d::expm1Approximation (a) - want) / want));
+    }
+    EXPECT_LT (worstE, 0x1p-50L);
+    EXPECT_LT (worstM1, 0x1p-45L);
 
     EXPECT_LT (worstTanh, 0x1p-43L);
     EXPECT_LT (worstLog, 0x1p-47L);
