@@ -19,6 +19,11 @@ string(TOLOWER "${VENDREL_PLUGIN_CODE}" vendrel_code_lower)
 # factory reports it as its URL), so the URI is given explicitly.
 set(VENDREL_LV2_URI "https://vendrel.audio/plugins/${vendrel_code_lower}")
 
+# VST3 is always built: the host tests load it. The sanitizer trees leave out LV2 and Standalone.
+if(NOT "VST3" IN_LIST VENDREL_PLUGIN_FORMATS)
+    message(FATAL_ERROR "VENDREL_PLUGIN_FORMATS must include VST3 (got ${VENDREL_PLUGIN_FORMATS})")
+endif()
+
 if(VENDREL_PRODUCT_FAMILY STREQUAL "instrument")
     set(vendrel_is_synth TRUE)
     set(vendrel_vst3_categories Instrument Synth)
@@ -36,7 +41,7 @@ juce_add_plugin(VendrelPlugin
     BUNDLE_ID "com.vendrelaudio.${vendrel_code_lower}"
     PLUGIN_MANUFACTURER_CODE Vdrl
     PLUGIN_CODE ${VENDREL_PLUGIN_CODE}
-    FORMATS VST3 LV2 Standalone
+    FORMATS ${VENDREL_PLUGIN_FORMATS}
     IS_SYNTH ${vendrel_is_synth}
     NEEDS_MIDI_INPUT ${vendrel_is_synth}
     NEEDS_MIDI_OUTPUT FALSE
@@ -108,6 +113,16 @@ target_include_directories(VendrelPlugin_VST3 PRIVATE
     "${JUCE_MODULES_DIR}/juce_audio_processors/format_types/VST3_SDK")
 target_link_options(VendrelPlugin_VST3 PRIVATE
     "-Wl,--version-script=${PROJECT_SOURCE_DIR}/shell/vst3/exports.map")
+# A sanitized module takes the sanitizer's runtime from the program that loads it, so its
+# references to it stay open (the framework links modules with --no-undefined; this comes after).
+if(VENDREL_SANITIZED)
+    target_link_options(VendrelPlugin_VST3 PRIVATE "-Wl,-z,undefs")
+    # The framework's channel sets turn any bit of a WAV file's channel mask into a ChannelType,
+    # beyond the enumerators' range (undefined behaviour by the letter, an int in practice); that
+    # one check is left out of that one module so the file readers can be fuzzed past it.
+    set_source_files_properties("${JUCE_MODULES_DIR}/juce_audio_basics/juce_audio_basics.cpp"
+        TARGET_DIRECTORY VendrelPlugin PROPERTIES COMPILE_OPTIONS "-fno-sanitize=enum")
+endif()
 
 # The bundle folder "<name>.vst3". On Linux the VST3 target is a plain module library written into
 # the bundle's Contents folder, not a CMake bundle target, so $<TARGET_BUNDLE_DIR> does not apply;

@@ -1,4 +1,6 @@
 #include "ImpulseResponseImport.h"
+#include "../shell/AudioFileLimits.h"
+#include "../shell/Processor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -15,23 +17,28 @@ std::optional<std::vector<float>> readImpulseResponse (const juce::File& file, d
     const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
     if (reader == nullptr)
         return std::nullopt;
+    return readImpulseResponse (*reader, currentRate);
+}
 
+std::optional<std::vector<float>> readImpulseResponse (juce::AudioFormatReader& reader, double currentRate)
+{
     // A header can say anything: a rate that is not a positive number cannot be resampled from.
-    const double fileRate = reader->sampleRate;
+    const double fileRate = reader.sampleRate;
     if (! (fileRate > 0.0 && std::isfinite (fileRate) && currentRate > 0.0 && std::isfinite (currentRate)))
         return std::nullopt;
 
-    const auto frames = (int) std::min<juce::int64> (reader->lengthInSamples, 65536);
+    if (! hasReadableFrames (reader))
+        return std::nullopt;
+
+    const auto frames = (int) std::min<juce::int64> (reader.lengthInSamples, 65536);
     if (frames < 1)
         return std::nullopt;
 
-    const int channels = (int) std::min<unsigned int> (reader->numChannels, 2);
-    if (channels < 1)
-        return std::nullopt;
+    const int channels = (int) std::min<unsigned int> (reader.numChannels, 2);
 
     juce::AudioBuffer<float> audio (channels, frames);
     audio.clear();
-    if (! reader->read (&audio, 0, frames, 0, true, true))
+    if (! reader.read (&audio, 0, frames, 0, true, true))
         return std::nullopt;
 
     // n = trunc(frames * to / from), capped at 2048 (the convolver's longest response).
@@ -60,6 +67,11 @@ std::optional<std::vector<float>> readImpulseResponse (const juce::File& file, d
             s += x[i0] * (1.0f - f) + x[i1] * f;
         }
         samples[(size_t) i] = std::isfinite (s) ? s / (float) channels : 0.0f;
+
+        // A float file may hold anything; a response louder than the state can carry would be
+        // lost at the session's next reload, so it is refused here, where the user can be told.
+        if (! (std::abs (samples[(size_t) i]) <= largestCabinetSample))
+            return std::nullopt;
     }
     return samples;
 }

@@ -8,11 +8,19 @@
 #include <optional>
 #include <vector>
 
+namespace juce
+{
+class AudioFormatReader;
+}
+
 namespace vendrel
 {
 
 // Empty when the file is unusable (no reader, no frames, a failed read, nothing left after
-// resampling). Non-finite samples come out as 0.
+// resampling, a sample louder than a saved state keeps). Non-finite samples come out as 0.
 std::optional<std::vector<float>> readImpulseResponse (const juce::File& file, double currentRate);
+
+// The same from a reader that is already open (the file path above creates one by extension).
+std::optional<std::vector<float>> readImpulseResponse (juce::AudioFormatReader& reader, double currentRate);
 
 } // namespace vendrel

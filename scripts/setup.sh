@@ -10,6 +10,9 @@ packages=(
   libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev
   libgl-dev libcurl4-gnutls-dev libpng-dev libjpeg-dev zlib1g-dev
   libgtest-dev libbenchmark-dev
+  # The sanitizer trees and the fuzz targets: clang with its sanitizer and libFuzzer runtimes, and
+  # llvm-symbolizer for readable reports.
+  clang libclang-rt-14-dev llvm
   xvfb xauth
   fonts-dejavu-core  # the editor draws text with the default sans-serif face; its tests look for it
 )

@@ -1,13 +1,21 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds everything and runs every test.
+# Sets up the machine, builds everything and runs every test: the default build's suites, the
+# host suite against three more products' built modules, the same suites under
+# AddressSanitizer + UndefinedBehaviorSanitizer (asan preset), each fuzz target for a short
+# time, and the audio-thread/editor concurrency tests under ThreadSanitizer (tsan preset).
+#
+#   VENDREL_SANITIZERS=0      only the default build, its suites and the other products' host tests
+#   VENDREL_FUZZ_SECONDS=N    seconds per fuzz target (default 45)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# Some suites open windows; they all run under a virtual display.
+display=(xvfb-run -a -s "-screen 0 1920x1080x24")
 
 bash scripts/setup.sh
 cmake --preset default
 cmake --build --preset default
-# Some suites open windows; they all run under a virtual display.
-xvfb-run -a -s "-screen 0 1920x1080x24" ctest --preset default
+"${display[@]}" ctest --preset default
 
 # The built module of other products, loaded through the framework's VST3 hosting: one product
 # per kind of dynamics model (feedback compressor, lookahead limiter with latency, ladder
@@ -16,5 +24,19 @@ xvfb-run -a -s "-screen 0 1920x1080x24" ctest --preset default
 for product in product-02 product-09 product-19; do
     cmake --preset "$product"
     cmake --build --preset "$product"
-    xvfb-run -a -s "-screen 0 1920x1080x24" ctest --preset "$product"
+    "${display[@]}" ctest --preset "$product"
 done
+
+if [ "${VENDREL_SANITIZERS:-1}" = 0 ]; then
+  exit 0
+fi
+
+cmake --preset asan
+cmake --build --preset asan
+"${display[@]}" ctest --preset asan
+
+bash scripts/fuzz.sh "${VENDREL_FUZZ_SECONDS:-45}"
+
+cmake --preset tsan
+cmake --build --preset tsan
+"${display[@]}" ctest --preset tsan

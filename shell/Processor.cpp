@@ -17,6 +17,55 @@ juce::AudioProcessor::BusesProperties Processor::busesFor (int catalogId)
         .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
 }
 
+namespace
+{
+
+// A knob's mapping between the host's normalised value and the parameter's own units: the
+// framework's linear or skewed range with a 0.001 step, plus one rule of ours. A normalised value
+// that is not a number (a host's broken automation lane) counts as the parameter's default. Taken
+// as it comes, it would become the parameter's value: the block routine's smoothing would stay
+// NaN from then on, whatever the host sent later, and the saved state would carry it.
+juce::NormalisableRange<float> rangeFor (const vendrelsuite::ParameterSpec& spec)
+{
+    const juce::String unit (spec.unit);
+    // Times and frequencies get a skewed knob so the short and low end has room.
+    const float skew = (unit == "Hz" || unit == "ms") ? 0.45f : 1.0f;
+    const juce::NormalisableRange<float> mapping (spec.minimum, spec.maximum, 0.001f, skew, false);
+    const float fallback = spec.defaultValue;
+
+    juce::NormalisableRange<float> range (
+        spec.minimum, spec.maximum,
+        [mapping, fallback] (float, float, float proportion)
+        { return std::isnan (proportion) ? fallback : mapping.convertFrom0to1 (proportion); },
+        [mapping, fallback] (float, float, float value)
+        { return mapping.convertTo0to1 (std::isnan (value) ? fallback : value); },
+        [mapping, fallback] (float, float, float value)
+        { return std::isnan (value) ? fallback : mapping.snapToLegalValue (value); });
+    // Read by the editor's sliders and the framework's value texts, as for a plain range.
+    range.interval = mapping.interval;
+    range.skew = mapping.skew;
+    return range;
+}
+
+// "bypass" as the host sees it: off or on. The framework's boolean parameter stores whatever
+// normalised value it is handed, NaN included, and passes it on as its raw value; this one stores
+// only 0 or 1: on from 0.5 up, off below and for NaN (its default).
+class BypassParameter final : public juce::AudioParameterBool
+{
+public:
+    BypassParameter() : juce::AudioParameterBool (juce::ParameterID { "bypass", 1 }, "Bypass", false) {}
+
+private:
+    // The host, the attachments and the parameter tree all go through these two; the base class's
+    // own stored value (get(), operator bool) is not used anywhere.
+    float getValue() const override { return on.load(); }
+    void setValue (float newValue) override { on.store (newValue >= 0.5f ? 1.0f : 0.0f); }
+
+    std::atomic<float> on { 0.0f };
+};
+
+} // namespace
+
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (int catalogId)
 {
     const auto descriptor = vendrelsuite::describe (catalogId);
@@ -25,16 +74,11 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (int c
     for (int j = 0; j < descriptor.parameterCount; ++j)
     {
         const auto& spec = descriptor.parameters[j];
-        const juce::String unit (spec.unit);
-        // Times and frequencies get a skewed knob so the short and low end has room.
-        const float skew = (unit == "Hz" || unit == "ms") ? 0.45f : 1.0f;
-        layout.add (std::make_unique<juce::AudioParameterFloat> (
-            juce::ParameterID { spec.id, 1 }, spec.label,
-            juce::NormalisableRange<float> (spec.minimum, spec.maximum, 0.001f, skew, false),
-            spec.defaultValue));
+        layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { spec.id, 1 }, spec.label,
+                                                                 rangeFor (spec), spec.defaultValue));
     }
 
-    layout.add (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "bypass", 1 }, "Bypass", false));
+    layout.add (std::make_unique<BypassParameter>());
     return layout;
 }
 

@@ -104,6 +104,18 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Processor)
 };
 
+// The XML inside a state blob or preset file, or null when there is none. Reads the framework's
+// wrapper as getXmlFromBinary does (the "VC2!" magic, the text's length, above 0 and limited to
+// what follows, then the text) and checks the text before the framework's XML parser sees it,
+// since that parser is not safe on every input: well-formed UTF-8 and the plain XML a value tree
+// is written as (State.cpp lists what is refused). Blobs this program writes always pass.
+std::unique_ptr<juce::XmlElement> xmlFromStateBlob (const void* data, size_t size);
+
+// The loudest cabinet response sample a state blob carries (larger ones, and non-finite ones, are
+// refused on restore); the file import refuses such responses too, so whatever is installed
+// survives the session's save and reload.
+constexpr float largestCabinetSample = 4.0f;
+
 // Linear resampling of a cabinet response to another rate: at least 1 and at most 2048 samples.
 std::vector<float> resampleLinear (const std::vector<float>& x, double fromRate, double toRate);
 

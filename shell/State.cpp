@@ -2,8 +2,11 @@
 // "VC2!" wrapper, tagged with the writer's catalog ID; a preset file holds exactly those bytes.
 
 #include "Processor.h"
+#include "Utf8.h"
 
 #include <cmath>
+#include <cstring>
+#include <string_view>
 
 namespace vendrel
 {
@@ -20,7 +23,7 @@ const juce::Identifier cabinetRateId ("cabinetRate");
 constexpr juce::int64 largestPresetBytes = 16 * 1024 * 1024;
 
 // Cabinet responses are stored as little-endian 32-bit floats: 1 to 2048 samples, each finite
-// and no louder than 4.0. Anything else is refused and the stored response stays as it was.
+// and no louder than largestCabinetSample (4.0). Anything else is refused and the stored response stays as it was.
 bool decodeCabinet (const juce::String& encoded, std::vector<float>& samples)
 {
     juce::MemoryBlock bytes;
@@ -37,7 +40,7 @@ bool decodeCabinet (const juce::String& encoded, std::vector<float>& samples)
         const auto bits = juce::ByteOrder::littleEndianInt (static_cast<const char*> (bytes.getData()) + 4 * i);
         float value;
         std::memcpy (&value, &bits, sizeof (value));
-        if (! (std::abs (value) <= 4.0f))
+        if (! (std::abs (value) <= largestCabinetSample))
             return false;
         decoded[i] = value;
     }
@@ -58,7 +61,158 @@ juce::String encodeCabinet (const std::vector<float>& samples)
     return bytes.toBase64Encoding();
 }
 
+//==============================================================================
+// A state's XML is what the framework's writer makes of a value tree: a declaration, nested
+// elements with attributes, text, the five named entities and numeric character references. The
+// framework's XML parser is not safe on everything beyond that, so the rest is refused before it
+// sees the text:
+//  - a processing instruction after the declaration (inside an element the parser loops for ever),
+//    and any other '<' inside a tag or an attribute value;
+//  - comments, CDATA sections and document types ("<!"), which the writer never makes;
+//  - control characters other than tab, line feed and carriage return;
+//  - an "&" that does not open one of the five named entities or a reference to a character from
+//    1 to U+10FFFF outside the surrogates (unknown entities and broken references read past the
+//    end of the text);
+//  - elements nested deeper than maxDepth: the parser recurses once per level, on whatever stack
+//    the host calls from, and a state is two levels deep.
+constexpr int maxDepth = 16;
+
+// The length of the entity or character reference at the start of `s` (which starts with '&'),
+// or 0 if it is not one that may stand in a state.
+size_t referenceLength (std::string_view s)
+{
+    for (const std::string_view named : { "&amp;", "&lt;", "&gt;", "&quot;", "&apos;" })
+        if (s.starts_with (named))
+            return named.size();
+
+    if (! s.starts_with ("&#"))
+        return 0;
+    const bool hex = s.size() > 2 && s[2] == 'x';
+    size_t i = hex ? 3 : 2;
+    juce::uint64 value = 0;
+    int digits = 0;
+    for (; i < s.size() && s[i] != ';'; ++i, ++digits)
+    {
+        const int digit = hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) s[i])
+                              : (s[i] >= '0' && s[i] <= '9' ? s[i] - '0' : -1);
+        if (digit < 0 || digits == 8)
+            return 0;
+        value = value * (hex ? 16u : 10u) + (juce::uint64) digit;
+    }
+    if (i == s.size() || digits == 0 || value == 0 || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
+        return 0;
+    return i + 1;
+}
+
+bool isPlainXml (std::string_view text)
+{
+    // The declaration, if there is one, is taken as it is up to its "?>".
+    size_t i = 0;
+    if (text.starts_with ("<?"))
+    {
+        const auto end = text.find ("?>");
+        if (end == std::string_view::npos)
+            return false;
+        i = end + 2;
+    }
+
+    int depth = 0;
+    bool inTag = false, closingTag = false;
+    char quote = 0, previous = 0;
+    for (; i < text.size(); previous = text[i], ++i)
+    {
+        const char c = text[i];
+        if ((unsigned char) c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+            return false;
+        if (c == '&')
+        {
+            const auto n = referenceLength (text.substr (i));
+            if (n == 0)
+                return false;
+            i += n - 1;
+            continue;
+        }
+        // No raw '<' inside a tag or an attribute value: the writer escapes it there.
+        if (c == '<' && (inTag || quote != 0))
+            return false;
+        if (quote != 0)
+        {
+            if (c == quote)
+                quote = 0;
+            continue;
+        }
+        if (inTag)
+        {
+            if (c == '"' || c == '\'')
+                quote = c;
+            else if (c == '>')
+            {
+                inTag = false;
+                if (closingTag || previous == '/')
+                    --depth;
+            }
+            continue;
+        }
+        if (c == '<')
+        {
+            const char next = i + 1 < text.size() ? text[i + 1] : 0;
+            if (next == '?' || next == '!')
+                return false;
+            inTag = true;
+            closingTag = next == '/';
+            if (! closingTag && ++depth > maxDepth)
+                return false;
+        }
+    }
+    return true;
+}
+
+// Attribute names repeated within one element make it something other than XML, and the value
+// tree made of it would not survive a save and reload unchanged.
+bool hasUniqueAttributes (const juce::XmlElement& element)
+{
+    juce::StringArray names;
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        names.add (element.getAttributeName (i));
+    names.removeDuplicates (false);
+    if (names.size() != element.getNumAttributes())
+        return false;
+
+    for (const auto* child : element.getChildIterator())
+        if (! hasUniqueAttributes (*child))
+            return false;
+    return true;
+}
+
 } // namespace
+
+std::unique_ptr<juce::XmlElement> xmlFromStateBlob (const void* data, size_t size)
+{
+    constexpr juce::uint32 magic = 0x21324356; // "VC2!"
+    if (data == nullptr || size <= 8)
+        return {};
+    const auto* bytes = static_cast<const char*> (data);
+    if (juce::ByteOrder::littleEndianInt (bytes) != magic)
+        return {};
+
+    // The framework reads the length as a signed int: 0 and anything from 2^31 up is no text.
+    const auto claimed = juce::ByteOrder::littleEndianInt (bytes + 4);
+    if (claimed == 0 || claimed > 0x7fffffffu)
+        return {};
+    const char* text = bytes + 8;
+    auto length = std::min<size_t> (claimed, size - 8);
+    // As a string, the text ends at its first zero byte.
+    if (const auto* zero = static_cast<const char*> (std::memchr (text, 0, length)))
+        length = (size_t) (zero - text);
+
+    if (! isWellFormedUtf8 (text, length) || ! isPlainXml (std::string_view (text, length)))
+        return {};
+
+    auto xml = juce::parseXML (juce::String::fromUTF8 (text, (int) length));
+    if (xml == nullptr || ! hasUniqueAttributes (*xml))
+        return {};
+    return xml;
+}
 
 void Processor::getStateInformation (juce::MemoryBlock& destData)
 {
@@ -81,7 +235,7 @@ void Processor::setStateInformation (const void* data, int sizeInBytes)
     if (data == nullptr || sizeInBytes <= 0)
         return;
 
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = xmlFromStateBlob (data, (size_t) sizeInBytes);
     if (xml == nullptr || ! xml->hasTagName (parameterState.state.getType()))
         return;
 
@@ -114,7 +268,7 @@ bool Processor::isPresetForThisProduct (const void* data, size_t size) const
     if (data == nullptr || size == 0 || size > (size_t) largestPresetBytes)
         return false;
 
-    const auto xml = getXmlFromBinary (data, (int) size);
+    const auto xml = xmlFromStateBlob (data, size);
     if (xml == nullptr || ! xml->hasTagName ("VendrelState"))
         return false;
 

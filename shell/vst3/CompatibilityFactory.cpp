@@ -22,12 +22,11 @@
 
 extern "C" Steinberg::IPluginFactory* PLUGIN_API juceGetPluginFactory();
 
-namespace vendrelvst3
+// Not part of the 3.7.2 interfaces this framework ships, so it is declared here as the later SDKs
+// declare it: same name, same namespace, same IID. A host built with those SDKs calls it as this
+// very type (the undefined-behaviour sanitizer checks calls through it by that name).
+namespace Steinberg
 {
-using namespace Steinberg;
-
-// Not part of the 3.7.2 interfaces this framework ships, so it is declared here with the IID
-// that hosts query for.
 class IPluginCompatibility : public FUnknown
 {
 public:
@@ -37,6 +36,11 @@ public:
 
 DECLARE_CLASS_IID (IPluginCompatibility, 0x4AFD4B6A, 0x35D7C240, 0xA5C31414, 0xFB7D15E6)
 DEF_CLASS_IID (IPluginCompatibility)
+} // namespace Steinberg
+
+namespace vendrelvst3
+{
+using namespace Steinberg;
 
 constexpr const char* compatibilityCategory = "Plugin Compatibility Class";
 

@@ -2,6 +2,7 @@
 // preset save and load with every kind of bad file, and the impulse-response import.
 
 #include "EditorTestSupport.h"
+#include "support/HeaderBytes.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -309,8 +310,22 @@ TEST_F (EditorDialogs, UnusableImpulseResponsesAreReportedAndChangeNothing)
         writeAudio (dir.getChildFile ("zero-length.wav"), wav, 48000.0, 16, juce::AudioBuffer<float> (2, 0)),
         // 5 frames at 384 kHz make no sample at 48 kHz.
         writeAudio (dir.getChildFile ("too-short.wav"), wav, 384000.0, 16, audioOf (1, 5, [] (int, int) { return 0.5f; })),
+        // Louder than a saved state keeps (4.0): installed, it would be gone after the next reload.
+        writeAudio (dir.getChildFile ("too-loud.wav"), wav, 48000.0, 32, audioOf (2, 16, [] (int, int k) { return k == 7 ? 4.5f : 0.5f; })),
         dir.getChildFile ("missing.wav"),
     };
+
+    // Headers claiming frames larger than the framework's readers copy at once: reading them never
+    // finished. 2000 channels of 32 bits (the data holds one such frame), and 3000 channels of 16
+    // bits with no sound chunk, so the header's frame count stands.
+    juce::AiffAudioFormat aiff;
+    const auto aiffMono = writeAudio (dir.getChildFile ("mono.aiff"), aiff, 48000.0, 16, audioOf (1, 20, [] (int, int) { return 0.5f; }));
+    const auto wavLonger = writeAudio (dir.getChildFile ("longer.wav"), wav, 48000.0, 32, audioOf (2, 1100, [] (int, int) { return 0.5f; }));
+    const juce::File hanging[] = {
+        vendreltest::withHeaderBytes (wavLonger, dir.getChildFile ("2000-channels.wav"), "fmt ", 10, { 0xd0, 0x07 }),
+        vendreltest::withHeaderBytes (aiffMono, dir.getChildFile ("3000-channels.aiff"), "COMM", 8, { 0x0b, 0xb8 }),
+    };
+    vendreltest::withHeaderBytes (hanging[1], hanging[1], "SSND", 0, { 'J', 'U', 'N', 'K' });
 
     Fixture f (53);
     f.set ("output", -3.0f);
@@ -318,7 +333,9 @@ TEST_F (EditorDialogs, UnusableImpulseResponsesAreReportedAndChangeNothing)
     f.processor.installCabinet (before, 44100.0, "before.wav");
     const auto state = stateOf (f.processor);
 
-    for (const auto& file : unusable)
+    std::vector<juce::File> files (std::begin (unusable), std::end (unusable));
+    files.insert (files.end(), std::begin (hanging), std::end (hanging));
+    for (const auto& file : files)
     {
         SCOPED_TRACE (file.getFileName().toStdString());
         f.warnings.clear();
@@ -331,6 +348,25 @@ TEST_F (EditorDialogs, UnusableImpulseResponsesAreReportedAndChangeNothing)
         EXPECT_EQ (f.processor.cabinetName, "before.wav");
         EXPECT_EQ (stateOf (f.processor), state);
     }
+}
+
+// What the import installs, the host's saved session brings back: up to the loudest sample a
+// state keeps.
+TEST_F (EditorDialogs, ImportedResponsesSurviveTheSessionsSaveAndReload)
+{
+    juce::WavAudioFormat wav;
+    const auto loud = writeAudio (dir.getChildFile ("loud.wav"), wav, 48000.0, 32,
+                                  audioOf (1, 16, [] (int, int k) { return k == 7 ? -4.0f : 3.5f; }));
+    Fixture f (53);
+    f.complete (Editor::loadImpulseResponseDialog, loud);
+    ASSERT_TRUE (f.warnings.empty());
+    ASSERT_EQ (f.processor.cabinetIR.size(), 16u);
+
+    const auto session = stateOf (f.processor);
+    Processor reopened (53);
+    reopened.setStateInformation (session.getData(), (int) session.getSize());
+    EXPECT_EQ (reopened.cabinetIR, f.processor.cabinetIR);
+    EXPECT_EQ (reopened.cabinetName, "loud.wav");
 }
 
 TEST_F (EditorDialogs, DamagedButReadableResponsesComeOutFiniteAndBounded)

@@ -27,21 +27,21 @@
 
 using namespace Steinberg;
 
-namespace hosttest
+namespace Steinberg
 {
 // The optional interface behind the "Plugin Compatibility Class"; the SDK this framework ships
-// predates it, so it is declared here. (Not in the unnamed namespace: the compiler would see
-// that nothing in this file implements it and turn every call into a pure virtual call.)
+// predates it, so it is declared here as the later SDKs declare it (a host calls the module's
+// object as this type). Not in the unnamed namespace: the compiler would see that nothing in
+// this file implements it and turn every call into a pure virtual call.
 class IPluginCompatibility : public FUnknown
 {
 public:
     virtual tresult PLUGIN_API getCompatibilityJSON (IBStream* stream) = 0;
 };
-} // namespace hosttest
+} // namespace Steinberg
 
 namespace
 {
-using hosttest::IPluginCompatibility;
 const TUID pluginCompatibilityIid = INLINE_UID (0x4AFD4B6A, 0x35D7C240, 0xA5C31414, 0xFB7D15E6);
 
 struct ExpectedClass

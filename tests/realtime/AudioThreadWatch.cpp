@@ -7,6 +7,8 @@
 
 #include "AudioThreadWatch.h"
 
+#if ! defined(VENDREL_AUDIO_THREAD_WATCH) || VENDREL_AUDIO_THREAD_WATCH
+
 #include <cerrno>
 #include <cstdlib>
 #include <new>
@@ -204,3 +206,13 @@ void operator delete (void* p, const std::nothrow_t&) noexcept { rtwatch::releas
 void operator delete[] (void* p, const std::nothrow_t&) noexcept { rtwatch::release (p); }
 void operator delete (void* p, std::align_val_t, const std::nothrow_t&) noexcept { rtwatch::release (p); }
 void operator delete[] (void* p, std::align_val_t, const std::nothrow_t&) noexcept { rtwatch::release (p); }
+
+#else
+
+namespace rtwatch
+{
+void open() noexcept {}
+Tally close() noexcept { return {}; }
+} // namespace rtwatch
+
+#endif

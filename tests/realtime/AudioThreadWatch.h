@@ -7,11 +7,20 @@
 // other threads and everything before and after stay out of the figures.
 //
 // Not seen: spin locks and other waits that never reach a pthread mutex.
+//
+// Under a sanitizer the runtime owns the allocator and the mutex functions, so nothing is
+// interposed: the watch is built without counting (`counting` is false) and every tally is empty.
 
 #include <cstddef>
 
 namespace rtwatch
 {
+
+#if defined(VENDREL_AUDIO_THREAD_WATCH) && ! VENDREL_AUDIO_THREAD_WATCH
+constexpr bool counting = false;
+#else
+constexpr bool counting = true;
+#endif
 
 constexpr int maxRecordedLocks = 16;
 

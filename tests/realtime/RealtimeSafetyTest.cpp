@@ -28,6 +28,9 @@ T* escape (T* p)
 
 TEST (AudioThreadWatch, SeesWhatItMustSee)
 {
+    if (! rtwatch::counting)
+        GTEST_SKIP() << "built under a sanitizer: allocations and locks are not counted";
+
     std::mutex mutex;
     juce::CriticalSection section;
     std::vector<float> grown;
@@ -160,6 +163,9 @@ TEST_P (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocks)
         else
             processor.processBlock (buffer, midi);
         const auto seen = rtwatch::close();
+
+        if (! rtwatch::counting)
+            continue; // under a sanitizer the blocks still run, unwatched
 
         SCOPED_TRACE ("block " + std::to_string (block) + " of " + std::to_string (plan.samples) + " samples");
         EXPECT_EQ (seen.allocations, 0) << "heap allocations in the block routine";

@@ -47,4 +47,18 @@ TEST (CommandLine, LongRendersShowProgressOnATerminal)
     }
 }
 
+// The arguments arrive as bytes. UTF-8 is decoded; anything else (a name from an older system,
+// or noise) stands byte for byte, as Latin-1, so no malformed text reaches the framework's
+// strings, which would read and write past their buffers on it.
+TEST (CommandLine, ArgumentsAreUtf8AndOtherBytesStandForThemselves)
+{
+    const char* argv[] = { "vendrel-render", "Mischung-\xc3\xa4.wav", "caf\xe9.wav", "x\xc0\x80y.wav", "\xc3" };
+    const auto args = argumentsFrom (5, argv);
+    ASSERT_EQ (args.size(), 4);
+    EXPECT_EQ (args[0], juce::String (juce::CharPointer_UTF8 ("Mischung-\xc3\xa4.wav")));
+    EXPECT_EQ (args[1], juce::String (juce::CharPointer_UTF8 ("caf\xc3\xa9.wav")));
+    EXPECT_EQ (args[2], juce::String (juce::CharPointer_UTF8 ("x\xc3\x80\xc2\x80y.wav")));
+    EXPECT_EQ (args[3], juce::String (juce::CharPointer_UTF8 ("\xc3\x83")));
+}
+
 } // namespace vendrel::render::test

@@ -2,6 +2,7 @@
 // presets, and files that do not depend on the block size.
 
 #include "RenderTestSupport.h"
+#include "support/HeaderBytes.h"
 
 #include <functional>
 
@@ -41,6 +42,12 @@ TEST_F (RenderTool, RefusesBadInputWithOneLineAndNoOutputFile)
     writeMaterial ("stereo.wav", 2, 4410);
     writeMaterial ("empty.wav", 2, 0);
     writeMaterial ("three.wav", 3, 4410);
+    // Samples of 32768 bits, and no sound chunk to count the frames by: a frame larger than the
+    // framework's reader copies at once, which made it loop for ever.
+    writeMaterial ("stereo.aiff", 2, 4410);
+    const auto huge = vendreltest::withHeaderBytes (scratch / "stereo.aiff", scratch / "huge-samples.aiff", "COMM", 14, { 0x80, 0x00 });
+    vendreltest::withHeaderBytes (huge, huge, "SSND", 0, { 'J', 'U', 'N', 'K' });
+    (scratch / "stereo.aiff").deleteFile();
     (scratch / "notes.wav").replaceWithText ("these are notes, not audio\n");
     Processor (6).savePreset (scratch / "other.vendrelpreset");
     (scratch / "junk.vendrelpreset").replaceWithText ("VC2! but not really");
@@ -59,6 +66,8 @@ TEST_F (RenderTool, RefusesBadInputWithOneLineAndNoOutputFile)
         { "not audio", [&] { return juce::StringArray { path ("notes.wav"), out }; }, exitFailure, { "cannot read", "notes.wav", "WAV, AIFF and FLAC" } },
         { "zero frames", [&] { return juce::StringArray { path ("empty.wav"), out }; }, exitFailure, { "empty.wav has no audio frames" } },
         { "three channels", [&] { return juce::StringArray { path ("three.wav"), out }; }, exitFailure, { "3 channels", "mono and stereo" } },
+        { "frames too large to read", [&] { return juce::StringArray { path ("huge-samples.aiff"), out }; }, exitFailure,
+          { "cannot read", "huge-samples.aiff" } },
         { "unknown product", [&] { return juce::StringArray { "--product", "99", out }; }, exitUsage, { "unknown product 99", "2 to 62" } },
         { "product not a number", [&] { return juce::StringArray { "--product", "five", out }; }, exitUsage, { "unknown product five", "2 to 62" } },
         { "unknown parameter", [&] { return juce::StringArray { "--set", "loudness=3", out }; }, exitUsage,
@@ -203,6 +212,21 @@ TEST_F (RenderTool, PresetSetsTheParametersAndSetOverridesIt)
     EXPECT_TRUE ((scratch / "preset.wav").hasIdenticalContentTo (scratch / "set.wav"));
     EXPECT_TRUE ((scratch / "back.wav").hasIdenticalContentTo (scratch / "default.wav"));
     EXPECT_FALSE ((scratch / "set.wav").hasIdenticalContentTo (scratch / "default.wav"));
+}
+
+// The system hands the program its arguments as UTF-8 bytes: a name like "Mischung-ä.wav" must
+// reach the file system as it was typed, not re-encoded byte by byte into another name.
+TEST_F (RenderTool, FileNamesInAnyScriptReachTheFileSystem)
+{
+    const auto input = scratch.folder.getChildFile (juce::CharPointer_UTF8 ("Kl\xc3\xa4nge \xe2\x99\xaa.wav"));
+    const auto output = scratch.folder.getChildFile (juce::CharPointer_UTF8 ("Mischung-\xc3\xa4\xc3\x9f.wav"));
+    writeAudio (input, shortMaterial (2, 4410), fileRate, 24);
+
+    const auto run = runTool ({ input.getFullPathName(), output.getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (output.existsAsFile());
+    EXPECT_EQ (scratch.names(), juce::StringArray (input.getFileName(), output.getFileName())) << "the output went to another name";
+    EXPECT_TRUE (run.output.contains (output.getFileName())) << run.output;
 }
 
 TEST_F (RenderTool, ListsProductsAndParameters)

@@ -119,6 +119,42 @@ TEST (ParameterLayout, RangesSkewAndNormalisedDefaults)
     EXPECT_NEAR (p.parameterState.getRawParameterValue ("output")->load(), 0.0f, 1e-5f);
 }
 
+// A host's automation lane may hand over NaN. Taken as a value, it would stick in the block
+// routine's smoothing (NaN plus anything stays NaN until the next prepare) and in the saved
+// state; it counts as the parameter's default instead. Bypass holds only 0 or 1.
+TEST (ParameterLayout, NotANumberFromTheHostCountsAsTheDefault)
+{
+    Processor p (5);
+    p.prepareToPlay (48000.0, 4800);
+    auto* tone = p.parameterState.getParameter ("tone");
+    auto* bypass = p.getBypassParameter();
+    auto raw = [&] (const char* id) { return p.parameterState.getRawParameterValue (id)->load(); };
+
+    tone->setValueNotifyingHost (tone->convertTo0to1 (2000.0f));
+    bypass->setValueNotifyingHost (1.0f);
+    tone->setValueNotifyingHost (std::nanf (""));
+    bypass->setValueNotifyingHost (std::nanf (""));
+    EXPECT_NEAR (raw ("tone"), 8000.0f, 1e-3f);
+    EXPECT_EQ (raw ("bypass"), 0.0f);
+    EXPECT_EQ (bypass->getValue(), 0.0f);
+
+    juce::AudioBuffer<float> buffer (2, 4800);
+    juce::MidiBuffer midi;
+    buffer.clear();
+    p.processBlock (buffer, midi);
+    EXPECT_TRUE (std::isfinite (p.snapshot[4]));
+
+    // Beyond the ends the framework's clamp applies; the smoothing follows (100 ms is more than
+    // six 15 ms time constants).
+    tone->setValueNotifyingHost (1.0e30f);
+    bypass->setValueNotifyingHost (0.7f);
+    EXPECT_EQ (raw ("tone"), 18000.0f);
+    EXPECT_EQ (raw ("bypass"), 1.0f);
+    EXPECT_EQ (bypass->getValue(), 1.0f);
+    buffer.clear();
+    p.processBlock (buffer, midi);
+    EXPECT_NEAR (p.snapshot[4], 18000.0f, 0.01f * 10000.0f);
+}
 
 TEST (ResampleLinear, Cases)
 {

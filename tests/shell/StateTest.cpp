@@ -136,6 +136,82 @@ TEST (State, ForeignOrMalformedBlobsChangeNothing)
     EXPECT_NEAR (value (p, "crush"), 60.0f, 1e-3f);
 }
 
+// A blob around raw text, as a damaged file or a careless host may hand over: the framework's
+// wrapper with the text's byte count and, unless left out, the closing zero byte.
+juce::MemoryBlock rawBlob (const std::string& text, bool closingZero = true)
+{
+    juce::MemoryBlock m;
+    const juce::uint32 header[2] = { juce::ByteOrder::swapIfBigEndian ((juce::uint32) 0x21324356),
+                                     juce::ByteOrder::swapIfBigEndian ((juce::uint32) text.size()) };
+    m.append (header, sizeof (header));
+    m.append (text.data(), text.size());
+    if (closingZero)
+        m.append ("", 1);
+    return m;
+}
+
+// Text that the framework's XML parser cannot take safely is refused before it gets there: a
+// processing instruction inside the element made it loop for ever; malformed UTF-8, a reference
+// to character 0 and unknown entities made it read past the end of its buffer; a repeated
+// attribute made a state that saved differently after each reload. The plain XML the writer makes
+// still restores, whatever the script.
+TEST (State, TextTheXmlParserCannotTakeSafelyIsRefused)
+{
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<VendrelState product=\"5\">";
+    const std::string crush80 = "<PARAM id=\"crush\" value=\"80\"/>";
+    const std::string tail = "</VendrelState>";
+
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock blob;
+        bool restores;
+    };
+    const Case cases[] = {
+        { "plain", rawBlob (head + crush80 + tail), true },
+        { "non-ASCII text", rawBlob (head + crush80 + "<PARAM id=\"n\xc3\xa4me\" value=\"\xe2\x99\xaa\"/>" + tail), true },
+        { "processing instruction inside", rawBlob (head + crush80 + "<?xml version=\"1.0\"?>x" + tail), false },
+        { "processing instruction in a tag", rawBlob (head + "<PARAM id=\"crush\" va<?xml version=\"1.0\"?>1 value=\"80\"/>" + tail), false },
+        { "overlong zero", rawBlob (head + "<PARAM id=\"crush\" value=\"80\xc0\x80\"/>" + tail), false },
+        { "lone lead byte", rawBlob (head + crush80 + "<PARAM id=\"\xc3\" value=\"1\"/>" + tail), false },
+        { "surrogate half", rawBlob (head + crush80 + "<PARAM id=\"\xed\xa0\x80\" value=\"1\"/>" + tail), false },
+        { "lead byte last, no closing zero", rawBlob (head + crush80 + tail + "\xf0", false), false },
+        { "references", rawBlob (head + crush80 + "<PARAM id=\"&amp;&lt;&gt;&quot;&apos;&#9;&#x1F3B8;\"/>" + tail), true },
+        { "reference to character 0", rawBlob (head + crush80 + "x&#x0;" + tail), false },
+        { "unknown entity", rawBlob (head + crush80 + "&/x;" + tail), false },
+        { "reference without end", rawBlob (head + crush80 + "<PARAM id=\"&#x41\"/>" + tail), false },
+        { "comment", rawBlob (head + crush80 + "<!-- note -->" + tail), false },
+        { "control character", rawBlob (head + crush80 + "\x01" + tail), false },
+        { "repeated attribute", rawBlob (head + "<PARAM id=\"crush\" id=\"crush\" value=\"80\"/>" + tail), false },
+        { "nested 16 deep", rawBlob (head + crush80 + "<a><b><c><d><e><f><g><h><i><j><k><l><m><n><o/></n></m></l></k></j></i></h></g></f></e></d></c></b></a>" + tail), true },
+        { "nested 17 deep", rawBlob (head + crush80 + "<a><b><c><d><e><f><g><h><i><j><k><l><m><n><o><p/></o></n></m></l></k></j></i></h></g></f></e></d></c></b></a>" + tail), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Processor p (5);
+        p.setStateInformation (c.blob.getData(), (int) c.blob.getSize());
+        EXPECT_NEAR (value (p, "crush"), c.restores ? 80.0f : 60.0f, 1e-3f);
+        EXPECT_EQ (p.isPresetForThisProduct (c.blob.getData(), c.blob.getSize()), c.restores);
+    }
+}
+
+// Whatever a file name holds, the writer's escapes pass the checks on the way back in.
+TEST (State, CabinetNamesWithAnyCharactersComeBack)
+{
+    const juce::String name (juce::CharPointer_UTF8 ("a&b <c> \"d\" 'e'\t\n\x01 Kl\xc3\xa4nge.wav"));
+    Processor source (53);
+    source.installCabinet ({ 0.5f, -0.25f }, 44100.0, name);
+    const auto blob = blobOf (source);
+
+    Processor reopened (53);
+    reopened.setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_EQ (reopened.cabinetName, name);
+    EXPECT_EQ (reopened.cabinetIR, source.cabinetIR);
+    EXPECT_TRUE (reopened.isPresetForThisProduct (blob.getData(), blob.getSize()));
+}
+
 TEST (State, BlobWithoutProductIsAcceptedByTheHostButNotAsAPreset)
 {
     Processor source (5);

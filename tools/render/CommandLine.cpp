@@ -2,6 +2,8 @@
 
 #include "DemoSignal.h"
 #include "Renderer.h"
+#include "shell/AudioFileLimits.h"
+#include "shell/Utf8.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -219,7 +221,7 @@ std::optional<Failure> loadPreset (Processor& processor, const juce::String& nam
     if (! processor.isPresetForThisProduct (bytes.getData(), bytes.getSize()))
     {
         // Name the product that saved it, when the file says.
-        const auto xml = juce::AudioProcessor::getXmlFromBinary (bytes.getData(), (int) bytes.getSize());
+        const auto xml = xmlFromStateBlob (bytes.getData(), bytes.getSize());
         if (xml != nullptr && xml->hasTagName ("VendrelState") && xml->hasAttribute ("product"))
         {
             const int other = xml->getIntAttribute ("product");
@@ -270,7 +272,7 @@ std::optional<Failure> openInput (const Options& options, Source& source)
     formats.registerFormat (new juce::FlacAudioFormat(), false);
 
     source.reader.reset (formats.createReaderFor (file));
-    if (source.reader == nullptr)
+    if (source.reader == nullptr || ! hasReadableFrames (*source.reader))
         return Failure { exitFailure, "cannot read " + name + " as audio: readable formats are WAV, AIFF and FLAC" };
 
     const auto& reader = *source.reader;
@@ -466,6 +468,28 @@ juce::String usage()
            "  --float         write 32-bit float instead of 24-bit\n"
            "  --list          list the products: ID, name, description, family\n"
            "  --params        list the product's parameters: id, label, range, default, unit\n";
+}
+
+juce::StringArray argumentsFrom (int argc, const char* const* argv)
+{
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+    {
+        const char* arg = argv[i];
+        if (isWellFormedUtf8 (arg, std::strlen (arg)))
+        {
+            args.add (juce::String (juce::CharPointer_UTF8 (arg)));
+            continue;
+        }
+        // Not UTF-8 (a name from an older system, or noise): each byte stands for itself, as in
+        // Latin-1. Such a name may not be found, and the message then shows it.
+        std::vector<juce::juce_wchar> characters;
+        for (const char* c = arg; *c != 0; ++c)
+            characters.push_back ((juce::juce_wchar) (unsigned char) *c);
+        characters.push_back (0);
+        args.add (juce::String (juce::CharPointer_UTF32 (characters.data())));
+    }
+    return args;
 }
 
 juce::Result parseArguments (const juce::StringArray& args, Options& options)

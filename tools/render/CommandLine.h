@@ -44,6 +44,10 @@ struct Console
     const std::atomic<bool>* interrupted = nullptr;  // set from a signal handler: stop cleanly
 };
 
+// The program's arguments (without the program name) as text: the system hands them over as
+// UTF-8 bytes, so file names in any script reach the file system unchanged.
+juce::StringArray argumentsFrom (int argc, const char* const* argv);
+
 // Parses and checks the arguments (without the program name): options, product, parameter ids
 // and values, the number of files. Fails with one line naming the problem and what is valid.
 juce::Result parseArguments (const juce::StringArray& args, Options& options);

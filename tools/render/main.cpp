@@ -26,5 +26,5 @@ int main (int argc, char** argv)
     const juce::ScopedJuceInitialiser_GUI juce;
 
     vendrel::render::Console console { std::cout, std::cerr, isatty (STDERR_FILENO) != 0, &interrupted };
-    return vendrel::render::runCommandLine (juce::StringArray (argv + 1, argc - 1), console);
+    return vendrel::render::runCommandLine (vendrel::render::argumentsFrom (argc, argv), console);
 }

@@ -3,7 +3,7 @@
 // Meant to run under ThreadSanitizer as well (frames, counters, rate, meters and parameters
 // are all atomics); the stream must arrive whole, so the spectrum of a steady tone is clean.
 
-#include "EditorTestSupport.h"
+#include "editor/EditorTestSupport.h"
 #include "editor/SpectrumView.h"
 
 #include <numbers>
