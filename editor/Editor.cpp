@@ -122,8 +122,11 @@ Editor::Editor (Processor& owner)
         addAndMakeVisible (*keyboard);
     }
 
-    if (spectrumView != nullptr)
+    if (isEqualiser (id))
+    {
+        spectrumView = std::make_unique<vendrelspectrum::View> (processor);
         addAndMakeVisible (*spectrumView);
+    }
 
     setResizable (true, true);
     setResizeLimits (990, (int) (0.9 * designHeight), 1650, (int) (1.5 * designHeight));

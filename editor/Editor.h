@@ -6,6 +6,7 @@
 // window at a fixed aspect ratio.
 
 #include "Look.h"
+#include "SpectrumView.h"
 #include "../shell/Processor.h"
 
 #include <functional>
@@ -61,9 +62,8 @@ public:
     std::unique_ptr<juce::FileChooser> chooser;
     juce::TooltipWindow tooltipWindow { this, 600 };
     std::unique_ptr<juce::MidiKeyboardComponent> keyboard;
-    // The equalisers' interactive spectrum view goes here, placed at (55, 120, 990, 240); until it
-    // exists those products show the readout line below its area.
-    std::unique_ptr<juce::Component> spectrumView;
+    // The equalisers' interactive spectrum view, at (55, 120, 990, 240) of the design space.
+    std::unique_ptr<vendrelspectrum::View> spectrumView;
     juce::Image background;
     float displayedReduction = 0.0f;
     int designHeight = 0;

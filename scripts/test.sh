@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds everything and runs every test: the default build's suites, the
-# same suites under AddressSanitizer + UndefinedBehaviorSanitizer (asan preset), each fuzz target
-# for a short time, and the audio-thread/editor concurrency test under ThreadSanitizer (tsan
-# preset).
+# host suite against three more products' built modules, the same suites under
+# AddressSanitizer + UndefinedBehaviorSanitizer (asan preset), each fuzz target for a short
+# time, and the audio-thread/editor concurrency tests under ThreadSanitizer (tsan preset).
 #
-#   VENDREL_SANITIZERS=0      only the default build and its suites
+#   VENDREL_SANITIZERS=0      only the default build, its suites and the other products' host tests
 #   VENDREL_FUZZ_SECONDS=N    seconds per fuzz target (default 45)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,6 +16,16 @@ bash scripts/setup.sh
 cmake --preset default
 cmake --build --preset default
 "${display[@]}" ctest --preset default
+
+# The built module of other products, loaded through the framework's VST3 hosting: one product
+# per kind of dynamics model (feedback compressor, lookahead limiter with latency, ladder
+# filter). Each is its own build tree (the catalog ID is fixed per build); the framework's
+# objects that don't depend on the product come from the compiler cache of the tree above.
+for product in product-02 product-09 product-19; do
+    cmake --preset "$product"
+    cmake --build --preset "$product"
+    "${display[@]}" ctest --preset "$product"
+done
 
 if [ "${VENDREL_SANITIZERS:-1}" = 0 ]; then
   exit 0

@@ -2,6 +2,7 @@
 
 #include "Processor.h"
 
+#include <bit>
 #include <cmath>
 
 namespace vendrel
@@ -133,6 +134,29 @@ void Processor::processSamples (juce::AudioBuffer<float>& buffer, juce::MidiBuff
     const bool isEqualiser = catalogId >= 11 && catalogId <= 18;
     const float coefficient = smoothingCoefficient;
 
+    // Smoothing and the bypass crossfade are one-pole steps towards values that stay fixed for
+    // the whole block. A step is a function of the value's bits alone, so once a step leaves a
+    // value bit for bit where it was, every later step of the block does too: a block that starts
+    // settled skips the steps without changing a single result.
+    const auto step = [coefficient] (float value, float goal) noexcept { return value + (goal - value) * coefficient; };
+    const auto moves = [&step] (float value, float goal) noexcept
+    {
+        return std::bit_cast<std::uint32_t> (step (value, goal)) != std::bit_cast<std::uint32_t> (value);
+    };
+    bool smoothing = false;
+    for (int j = 0; j < count; ++j)
+        smoothing = smoothing || moves (snapshot[(size_t) j], target[(size_t) j]);
+    const bool crossfading = moves (wetAmount, targetWet);
+
+    // Without latency the ring holds one sample and the dry path is the input itself: only the
+    // block's last input frame has to be left in it.
+    const bool oneSampleRing = alignedDry && ringLength == 1;
+
+    // The ring position and the waveform counter live in locals for the block (the engine call
+    // in the loop would otherwise make the compiler store them back on every sample).
+    std::uint64_t position = dryPosition;
+    std::uint32_t produced = waveformCounter;
+
     auto event = midi.cbegin();
     const auto lastEvent = midi.cend();
 
@@ -144,25 +168,39 @@ void Processor::processSamples (juce::AudioBuffer<float>& buffer, juce::MidiBuff
                 handleMidiEvent ((*event).getMessage());
         }
 
-        for (int j = 0; j < count; ++j)
-            snapshot[(size_t) j] += (target[(size_t) j] - snapshot[(size_t) j]) * coefficient;
+        if (smoothing)
+            for (int j = 0; j < count; ++j)
+                snapshot[(size_t) j] = step (snapshot[(size_t) j], target[(size_t) j]);
 
         float L = left[i];
         float R = right != nullptr ? right[i] : L;
         inPeak = std::max (inPeak, std::max (std::abs (L), std::abs (R)));
 
-        dryLeft[(size_t) dryPosition] = L;
-        dryRight[(size_t) dryPosition] = R;
         // The position always stays below the ring length, so wrapping is a compare, not a division.
-        std::uint64_t next = dryPosition + 1;
-        if (next >= ringLength)
-            next = 0;
+        std::uint64_t next = 0;
+        if (oneSampleRing)
+        {
+            if (i == n - 1)
+            {
+                dryLeft[0] = L;
+                dryRight[0] = R;
+            }
+        }
+        else
+        {
+            dryLeft[(size_t) position] = L;
+            dryRight[(size_t) position] = R;
+            next = position + 1;
+            if (next >= ringLength)
+                next = 0;
+        }
         const float dryL = alignedDry ? L : dryLeft[(size_t) next];
         const float dryR = alignedDry ? R : dryRight[(size_t) next];
 
         engine->process (&L, &R, snapshot.data());
 
-        wetAmount += (targetWet - wetAmount) * coefficient;
+        if (crossfading)
+            wetAmount = step (wetAmount, targetWet);
         float outL = dryL + (L - dryL) * wetAmount;
         float outR = dryR + (R - dryR) * wetAmount;
 
@@ -177,17 +215,19 @@ void Processor::processSamples (juce::AudioBuffer<float>& buffer, juce::MidiBuff
         if (isEqualiser)
             spectrumTap.push (outL, outR);
 
-        if (++waveformCounter % 8 == 0)
+        if (++produced % 8 == 0)
         {
             const auto w = waveformWrite.load (std::memory_order_relaxed);
             waveform[w % 256].store (outL, std::memory_order_relaxed);
             waveformWrite.store (w + 1, std::memory_order_release);
         }
 
-        dryPosition = next;
+        position = next;
         outPeak = std::max (outPeak, std::max (std::abs (outL), std::abs (outR)));
     }
 
+    dryPosition = position;
+    waveformCounter = produced;
     inputPeak = inPeak;
     outputPeak = outPeak;
     reductionLevel = engine->gainReduction();

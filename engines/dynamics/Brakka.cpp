@@ -5,44 +5,78 @@
 #include "DynamicsEngine.h"
 #include "../Numerics.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace vendrelsuite
 {
 
+// Everything that depends on the parameters and the rate alone.
+void DynamicsEngine::updateBrakkaSettings (const float* p) noexcept
+{
+    auto& s = brakka;
+    std::copy (p, p + 8, s.parameters);
+    s.rate = sampleRate;
+
+    const float crush = p[0];
+    s.threshold = -12.0f - 0.36f * crush;           // -12 dB .. -48 dB
+    const float ratio = 4.0f + 0.36f * crush;       // 4:1 .. 40:1
+    s.slope = 1.0f - 1.0f / ratio;
+    s.makeup = 0.24f * crush;                       // 0 dB .. 24 dB
+    s.attack = timeCoefficient (p[1], sampleRate);
+    s.release = timeCoefficient (p[2], sampleRate);
+    s.output = fp::powf (10.0f, 0.05f * p[5]);
+    s.blend = 0.01f * p[3];
+
+    // Below the knee the reduction is exactly 0 and the gain depends on crush alone. A level
+    // under 10^((threshold - 1.6) / 20), less 0.1 %, is 0.1 dB under the knee's lower edge,
+    // far more than the float roundings of levelDb and the subtraction (under 1e-4 dB) could
+    // ever make up, so there the logarithm is skipped and the gain read from its cache.
+    s.kneeFloor = (float) (std::pow (10.0, ((double) s.threshold - 1.6) / 20.0) * 0.999);
+}
+
 DynamicsEngine::Processed DynamicsEngine::processBrakka (float L, float R, float peak, const float* p) noexcept
 {
-    const float crush = p[0];
-    const float threshold = -12.0f - 0.36f * crush; // -12 dB .. -48 dB
-    const float ratio = 4.0f + 0.36f * crush;       // 4:1 .. 40:1
-    const float makeup = 0.24f * crush;             // 0 dB .. 24 dB
+    // p is the engine's 32-float intake, so reading eight positions stays inside it (the last
+    // two are never written for this product and stay 0).
+    const auto& s = brakka;
+#if VENDREL_FASTMATH_SSE2
+    const __m128 same = _mm_and_ps (_mm_cmpeq_ps (_mm_loadu_ps (p), _mm_loadu_ps (s.parameters)),
+                                    _mm_cmpeq_ps (_mm_loadu_ps (p + 4), _mm_loadu_ps (s.parameters + 4)));
+    if (_mm_movemask_ps (same) != 15 || s.rate != sampleRate) [[unlikely]]
+#else
+    if (! std::equal (p, p + 8, s.parameters) || s.rate != sampleRate) [[unlikely]]
+#endif
+        updateBrakkaSettings (p);
 
     // Linked peak detector: the attack time only while the peak is strictly above the level.
     float e = envelope[0];
-    const float k = e >= peak ? releaseCoefficient (p[2], sampleRate, timeCoefficient)
-                              : attackCoefficient (p[1], sampleRate, timeCoefficient);
+    const float k = e >= peak ? s.release : s.attack;
     e = e - (peak - e) * k;
     if (std::fabs (e) < 1.0e-25f)
         e = 0.0f;
     envelope[0] = e;
 
-    const float over = levelDb (e) - threshold;
-    const float reduction = softKnee (over, 1.0f - 1.0f / ratio, 1.5f);
+    const bool belowKnee = e < s.kneeFloor;
+    const float reduction = belowKnee ? 0.0f : softKnee (levelDb (e) - s.threshold, s.slope, 1.5f);
 
     // Makeup goes in before the saturator, so high crush settings drive it hard.
-    const float g = fp::powf (10.0f, (makeup - reduction) * 0.05f);
+    const float exponent = (s.makeup - reduction) * 0.05f;
+    const float g = belowKnee ? quietGain (exponent, sampleRate, [] (float y, double) noexcept { return fp::powf (10.0f, y); })
+                              : fp::powf (10.0f, exponent);
 
     designSection (sections[0], Lowpass, (double) p[4], 0.707, 0.0, sampleRate);
     designSection (sections[1], Lowpass, (double) p[4], 0.707, 0.0, sampleRate);
 
-    float wL = (float) sections[0].run (fp::tanhf (L * g * 1.5f) / 1.5f);
-    float wR = (float) sections[1].run (fp::tanhf (R * g * 1.5f) / 1.5f);
+    // Both saturators in one two-lane pass; each result is the float the one-argument tanhf gives.
+    const auto [sL, sR] = fp::tanhf (L * g * 1.5f, R * g * 1.5f);
+    float wL = (float) sections[0].run (sL / 1.5f);
+    float wR = (float) sections[1].run (sR / 1.5f);
 
-    const float o = outputGain (p[5], sampleRate, [] (float db, double) noexcept { return fp::powf (10.0f, 0.05f * db); });
-    wL = wL * o;
-    wR = wR * o;
+    wL = wL * s.output;
+    wR = wR * s.output;
 
-    return { wL, wR, 0.01f * p[3], reduction };
+    return { wL, wR, s.blend, reduction };
 }
 
 } // namespace vendrelsuite

@@ -8,26 +8,29 @@
 namespace vendrelsuite
 {
 
-void designSection (BiquadSection& s, FilterType type, double frequency, double q, double gainDb, double rate) noexcept
+void computeSection (BiquadSection& s, FilterType type, double f, double Q, double gainDb, double rate) noexcept
 {
-    const double f = std::min (0.45 * rate, std::max (frequency, 5.0));
-    const double Q = q < 0.2 ? 0.2 : std::min (20.0, q);
-
-    if (s.type == (std::int32_t) type && s.frequency == f && s.q == Q && s.gainDb == gainDb && s.designRate == rate)
-        return;
-
     s.type = (std::int32_t) type;
     s.frequency = f;
     s.q = Q;
     s.gainDb = gainDb;
     s.designRate = rate;
 
-    const double w = 6.283185307179586 * f / rate;
-    const double c = std::cos (w);
-    const double sn = std::sin (w);
-    // With Q = 0.707, 2Q is exactly the double nearest 1.414 (doubling is exact), so this
-    // equals the s / 1.414 form used for the fixed-Q sections.
-    const double alpha = sn / (2.0 * Q);
+    if (s.warpFrequency != f || s.warpQ != Q || s.warpRate != rate)
+    {
+        const double w = 6.283185307179586 * f / rate;
+        s.cosW = std::cos (w);
+        s.sinW = std::sin (w);
+        // With Q = 0.707, 2Q is exactly the double nearest 1.414 (doubling is exact), so this
+        // equals the s / 1.414 form used for the fixed-Q sections.
+        s.alpha = s.sinW / (2.0 * Q);
+        s.warpFrequency = f;
+        s.warpQ = Q;
+        s.warpRate = rate;
+    }
+    const double c = s.cosW;
+    const double sn = s.sinW;
+    const double alpha = s.alpha;
     const double A = std::pow (10.0, gainDb / 40.0);
 
     double b0 = 1.0, b1 = 0.0, b2 = 0.0, a0 = 1.0, a1 = 0.0, a2 = 0.0;
@@ -90,30 +93,19 @@ float timeCoefficient (float milliseconds, double rate) noexcept
     if (! (milliseconds > 0.001f))
         milliseconds = 0.001f;
     const double samples = (double) milliseconds * rate * 0.001;
-    return (float) std::expm1 (-1.0 / samples);
-}
-
-float levelDb (float level) noexcept
-{
-    return 20.0f * fp::log10f (std::max (level, 1.0e-12f));
-}
-
-float softKnee (float over, float slope, float halfWidth) noexcept
-{
-    if (! (over > -halfWidth))
-        return 0.0f;
-    if (over < halfWidth)
-    {
-        const float x = over + halfWidth;
-        return slope * (x * x) / (4.0f * halfWidth);
-    }
-    return slope * over;
+    return fp::expm1ToFloat (-1.0 / samples);
 }
 
 //==============================================================================
 DynamicsEngine::DynamicsEngine (int catalogId) noexcept
     : id (catalogId), descriptor (describeDynamics (catalogId))
 {
+    for (int i = 0; i < descriptor.parameterCount; ++i)
+    {
+        intakeMinimum[i] = descriptor.parameters[i].minimum;
+        intakeMaximum[i] = descriptor.parameters[i].maximum;
+        intakeDefault[i] = descriptor.parameters[i].defaultValue;
+    }
 }
 
 void DynamicsEngine::prepare (double rate)
@@ -135,6 +127,9 @@ void DynamicsEngine::prepare (double rate)
     holdCounter = 0;
     gateOpen = false;
     writeCount = 0;
+    ringWrite = 0;
+    windowMax = 0.0f;
+    windowLength = 0;
     reductionDb = 0.0f;
     feedbackPeak = 0.0f;
     std::fill (std::begin (bandMeters), std::end (bandMeters), 0.0f);
@@ -162,12 +157,28 @@ float DynamicsEngine::meterValue (int index) const noexcept
     return bandMeters[std::clamp (index, 0, 3)];
 }
 
+float DynamicsEngine::gainReduction() const noexcept
+{
+    // The limiter's gain moves on every sample of a release, and its reduction in dB is a pure
+    // function of that gain, so the logarithm is taken here, when the meter is read (once per
+    // block), rather than on every sample. The answer is the one a per-sample update would hold.
+    if (id == 9 && ! lookaheadRing.empty())
+        return limiterReduction (gain[0]);
+    return reductionDb;
+}
+
 void DynamicsEngine::processPair (int k, FilterType type, double frequency, double q, double gainDb, float& left, float& right) noexcept
 {
     auto& l = sections[2 * k];
     auto& r = sections[2 * k + 1];
     designSection (l, type, frequency, q, gainDb, sampleRate);
-    designSection (r, type, frequency, q, gainDb, sampleRate);
+    // The right section gets the very request the left one just had, so its design is the left
+    // one's: copied rather than worked out a second time (the state is its own).
+    if (r.type != l.type || r.frequency != l.frequency || r.q != l.q || r.gainDb != l.gainDb || r.designRate != l.designRate)
+    {
+        r.b0 = l.b0; r.b1 = l.b1; r.b2 = l.b2; r.a1 = l.a1; r.a2 = l.a2;
+        r.type = l.type; r.frequency = l.frequency; r.q = l.q; r.gainDb = l.gainDb; r.designRate = l.designRate;
+    }
     left = (float) l.run (left);
     right = (float) r.run (right);
 }
@@ -175,17 +186,24 @@ void DynamicsEngine::processPair (int k, FilterType type, double frequency, doub
 void DynamicsEngine::process (float* left, float* right, const float* params) noexcept
 {
     // Parameter intake: every model reads this clamped copy, never the snapshot itself.
-    float p[maxParameters] {};
-    for (int i = 0; i < descriptor.parameterCount; ++i)
+    // min(max, max(min, x)) for a finite x, else the default; with no snapshot the default
+    // itself goes through the same rule. Four positions at a time where four remain: maxps and
+    // minps pick their operands exactly as std::max (min, x) and std::min (max, y) do.
+    float* const p = intake;
+    const int count = descriptor.parameterCount;
+    const float* const source = params != nullptr ? params : intakeDefault;
+    int i = 0;
+#if VENDREL_FASTMATH_SSE2
+    for (; i + 4 <= count; i += 4)
     {
-        const auto& spec = descriptor.parameters[i];
-        if (params != nullptr)
-            p[i] = fp::isFinite (params[i]) ? std::min (spec.maximum, std::max (spec.minimum, params[i]))
-                                            : spec.defaultValue;
-        else
-            p[i] = fp::isFinite (spec.defaultValue) ? std::min (spec.maximum, std::max (spec.minimum, spec.defaultValue))
-                                                    : spec.defaultValue;
+        const __m128 x = _mm_loadu_ps (source + i);
+        const __m128 clamped = _mm_min_ps (_mm_max_ps (x, _mm_loadu_ps (intakeMinimum + i)), _mm_loadu_ps (intakeMaximum + i));
+        const __m128 finite = _mm_cmple_ps (_mm_andnot_ps (_mm_set1_ps (-0.0f), x), _mm_set1_ps (fp::largestFloat));
+        _mm_storeu_ps (p + i, _mm_or_ps (_mm_and_ps (finite, clamped), _mm_andnot_ps (finite, _mm_loadu_ps (intakeDefault + i))));
     }
+#endif
+    for (; i < count; ++i)
+        p[i] = fp::isFinite (source[i]) ? std::min (intakeMaximum[i], std::max (intakeMinimum[i], source[i])) : intakeDefault[i];
 
     const float L = fp::finiteOrZero (*left);
     const float R = fp::finiteOrZero (*right);
@@ -195,11 +213,30 @@ void DynamicsEngine::process (float* left, float* right, const float* params) no
 
     switch (id)
     {
+        case 2: out = processKelmar (L, R, p); break;
+        case 3: out = processDrossin (L, R, p); break;
+        case 4: out = processVannet (L, R, p); break;
         case 5: out = processBrakka (L, R, peak, p); break;
+        case 6: out = processTessoly (L, R, peak, p); break;
+        case 7: out = processOrlune (L, R, peak, p); break;
+        case 8: out = processFerrow (L, R, p); break;
+        case 9: processHaskeld (left, right, L, R, peak, p); return;
+        case 10: out = processMurrent (L, R, p); break;
+        case 11: out = processLintara (L, R, p); break;
+        case 12: out = processQuoben (L, R, p); break;
+        case 13: out = processSayle (L, R, p); break;
+        case 14: out = processGorrim (L, R, p); break;
+        case 15: out = processPelloc (L, R, p); break;
+        case 16: out = processZantry (L, R, p); break;
+        case 17: out = processWessik (L, R, p); break;
+        case 18: out = processOmbrel (L, R, p); break;
+        case 19: out = processFenvari (L, R, peak, p); break;
+        case 20: out = processJostra (L, R, p); break;
         default: break; // unsupported IDs pass through
     }
 
-    // Output stage A: the dry term is always the sanitised input of this very call.
+    // Output stage A (stage B of the equalisers and filters is the same, with a reduction of 0):
+    // the dry term is always the sanitised input of this very call.
     *left = L + (out.left - L) * out.mix;
     *right = R + (out.right - R) * out.mix;
     reductionDb = out.reduction > 0.0f ? out.reduction : 0.0f;

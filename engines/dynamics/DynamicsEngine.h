@@ -3,7 +3,9 @@
 // lookahead limiter, three-band compressor, equalisers and filters. Plain C++, no JUCE.
 
 #include "../../catalog/Catalog.h"
+#include "../Numerics.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -34,17 +36,27 @@ struct BiquadSection
     double gainDb = -999.0;
     double designRate = -1.0;
     std::int32_t type = Lowpass;
+    // The part of a design that depends on frequency, Q and rate alone (cos w, sin w and
+    // alpha), kept with the inputs it came from. A bell whose gain moves on every sample (the
+    // dynamic equaliser) reuses it instead of calling cos and sin again: the same doubles,
+    // so the same coefficients. Keyed apart from the design cache above, which pairs copy.
+    double warpFrequency = -1.0, warpQ = -1.0, warpRate = -1.0;
+    double cosW = 1.0, sinW = 0.0, alpha = 0.0;
 
-    // y = b0 x + z1; z1 = b1 x - a1 y + z2; z2 = b2 x - a2 y. States that decay below 1e-25
-    // are stored as exact zeros so a fading signal never leaves subnormals behind.
+    // y = b0 x + z1; z1 = b1 x - a1 y + z2; z2 = b2 x - a2 y. Once both states have decayed
+    // below 1e-25 they are stored as exact zeros, so a fading signal ends in true silence and
+    // never leaves subnormals behind. Both at once: zeroing z2 alone takes the damping out of
+    // the recursion (with x = 0 and z2 = 0, y(n+1) = -a1 y(n), and |a1| > 1 for any section
+    // tuned low against the rate), so the output would grow back and circle around the
+    // threshold for ever instead of reaching zero.
     double run (float input) noexcept
     {
         const double x = (double) input;
         const double y = b0 * x + z1;
         double n1 = b1 * x - a1 * y + z2;
         double n2 = b2 * x - a2 * y;
-        if (n1 < 1e-25 && n1 > -1e-25) n1 = 0.0;
-        if (n2 < 1e-25 && n2 > -1e-25) n2 = 0.0;
+        if (n1 < 1e-25 && n1 > -1e-25 && n2 < 1e-25 && n2 > -1e-25)
+            n1 = n2 = 0.0;
         z1 = n1;
         z2 = n2;
         return y;
@@ -52,8 +64,24 @@ struct BiquadSection
 };
 
 // Cookbook designs in double precision. Frequency is held in [5 Hz, 0.45 rate] and Q in
-// [0.2, 20]; nothing is recomputed when the clamped request equals the cached design.
-void designSection (BiquadSection& section, FilterType type, double frequency, double q, double gainDb, double rate) noexcept;
+// [0.2, 20]; nothing is recomputed when the clamped request equals the cached design. The
+// check runs per section per sample, so it is inline; a changed design takes the call.
+void computeSection (BiquadSection& section, FilterType type, double f, double Q, double gainDb, double rate) noexcept;
+
+inline void designSection (BiquadSection& s, FilterType type, double frequency, double q, double gainDb, double rate) noexcept
+{
+    const double f = std::min (0.45 * rate, std::max (frequency, 5.0));
+    const double Q = q < 0.2 ? 0.2 : std::min (20.0, q);
+#if VENDREL_FASTMATH_SSE2
+    // The four cached doubles lie side by side: two equality compares of pairs (NaN never equal).
+    const __m128d same = _mm_and_pd (_mm_cmpeq_pd (_mm_loadu_pd (&s.frequency), _mm_setr_pd (f, Q)),
+                                     _mm_cmpeq_pd (_mm_loadu_pd (&s.gainDb), _mm_setr_pd (gainDb, rate)));
+    if (s.type != (std::int32_t) type || _mm_movemask_pd (same) != 3)
+#else
+    if (s.type != (std::int32_t) type || s.frequency != f || s.q != Q || s.gainDb != gainDb || s.designRate != rate)
+#endif
+        computeSection (s, type, f, Q, gainDb, rate);
+}
 
 // expm1(-1 / (t rate 0.001)) rounded to float: the per-sample step of a one-pole follower with
 // time constant t milliseconds, as a negative fraction (-1, 0). Times at or below 0.001 ms are
@@ -61,11 +89,38 @@ void designSection (BiquadSection& section, FilterType type, double frequency, d
 float timeCoefficient (float milliseconds, double rate) noexcept;
 
 // 20 log10(max(level, 1e-12)): silence reads -240 dB instead of -inf.
-float levelDb (float level) noexcept;
+inline float levelDb (float level) noexcept
+{
+    return 20.0f * fp::log10f (std::max (level, 1.0e-12f));
+}
+
+// powf(10, 0.05 dB): decibels to a linear gain. The unused rate lets it serve as a cached
+// computation (CachedByInput) as well as a plain call.
+// Inline, so the per-sample calls of the level-driven models inline the fast exp10f.
+inline float gainFromDb (float db, double = 0.0) noexcept
+{
+    return fp::powf (10.0f, 0.05f * db);
+}
+
+// One follower step towards x: e - (x - e) k moves e by the fraction -k of the distance.
+inline float followStep (float e, float x, float k) noexcept { return e - (x - e) * k; }
+
+// Follower and filter states below 1e-25 in magnitude become exact zeros.
+inline float flushed (float e) noexcept { return (e < 1.0e-25f && e > -1.0e-25f) ? 0.0f : e; }
 
 // Soft knee of half-width h dB: 0 below the knee, slope (over + h)^2 / 4h inside it, slope over
 // above it; slope = 1 - 1/ratio. A NaN "over" falls into the first case.
-float softKnee (float over, float slope, float halfWidth) noexcept;
+inline float softKnee (float over, float slope, float halfWidth) noexcept
+{
+    if (! (over > -halfWidth))
+        return 0.0f;
+    if (over < halfWidth)
+    {
+        const float x = over + halfWidth;
+        return slope * (x * x) / (4.0f * halfWidth);
+    }
+    return slope * over;
+}
 
 // Remembers the last answer of a pure function of one float (and the rate): parameters arrive
 // smoothed and settle, so most samples ask the same question again. Returning the cached
@@ -99,7 +154,7 @@ public:
 
     float meterValue (int index) const noexcept;
     int latencySamples() const noexcept { return latency; }
-    float gainReduction() const noexcept { return reductionDb; }
+    float gainReduction() const noexcept;
 
     // Members are public so tests can inspect the model state directly.
     std::int32_t id;
@@ -110,7 +165,7 @@ public:
     std::int32_t holdCounter = 0;
     bool gateOpen = false;
     std::uint64_t writeCount = 0;
-    float reductionDb = 0.0f;
+    float reductionDb = 0.0f; // the limiter's is derived from gain[0] when read (gainReduction)
     float feedbackPeak = 0.0f;
     float bandMeters[4] {};
     BiquadSection sections[32] {};
@@ -132,7 +187,27 @@ private:
 
     // Per-sample results cached on their inputs (see CachedByInput). Not state of the sound:
     // prepare leaves them alone, since a hit can only ever return what would be recomputed.
-    CachedByInput<Computation> attackCoefficient, releaseCoefficient, outputGain;
+    CachedByInput<Computation> attackCoefficient, releaseCoefficient, outputGain, quietGain;
+    // The compressors' further settings: input drive, makeup, stereo balance, the programme
+    // follower's two times, and the reduction gain (constant while nothing is reduced).
+    CachedByInput<Computation> inputGain, makeupGain, balanceGain, programmeAttack, programmeRelease, reductionGain;
+
+    // Brakka's settings, worked out from its six clamped parameters and the rate, and kept
+    // while those stay equal (smoothed parameters settle, so nearly every sample hits).
+    struct BrakkaSettings
+    {
+        float parameters[8] { std::numeric_limits<float>::quiet_NaN() }; // NaN never equal: first call computes
+        double rate = -1.0;
+        float threshold = 0, slope = 0, makeup = 0, kneeFloor = 0, attack = 0, release = 0, output = 0, blend = 0;
+    } brakka;
+    void updateBrakkaSettings (const float* p) noexcept;
+
+    // The clamped parameter copy of the current sample. Positions from the product's count on
+    // are never written, so they stay 0 without being cleared on every call (a local array
+    // cleared per call compiles to a string store that costs as much as a simple model). The
+    // descriptor's ranges and defaults are laid out side by side so the intake clamps four at a time.
+    float intake[maxParameters] {};
+    float intakeMinimum[maxParameters] {}, intakeMaximum[maxParameters] {}, intakeDefault[maxParameters] {};
 
     // What a model hands to the common output stage.
     struct Processed
@@ -143,6 +218,66 @@ private:
     };
 
     Processed processBrakka (float L, float R, float peak, const float* p) noexcept;
+    Processed processKelmar (float L, float R, const float* p) noexcept;
+    Processed processDrossin (float L, float R, const float* p) noexcept;
+    Processed processVannet (float L, float R, const float* p) noexcept;
+
+    // Vannet's 2x oversampled tanh stage for one channel (0 left, 1 right).
+    float halfBandSaturate (int channel, float input, double drive) noexcept;
+
+    // Transient shaper, gate, de-esser, limiter and three-band compressor.
+    Processed processTessoly (float L, float R, float peak, const float* p) noexcept;
+    Processed processOrlune (float L, float R, float peak, const float* p) noexcept;
+    Processed processFerrow (float L, float R, const float* p) noexcept;
+    Processed processMurrent (float L, float R, const float* p) noexcept;
+    // The limiter writes its own output: its dry term is the delayed sample, not this call's input.
+    void processHaskeld (float* left, float* right, float L, float R, float peak, const float* p) noexcept;
+    float windowPeak (std::size_t first, std::size_t last) const noexcept;
+    // The limiter's reduction in dB for its gain: 240 below 1e-12, else -levelDb(g), at least 0.
+    static float limiterReduction (float g) noexcept;
+
+    // Filters.
+    Processed processFenvari (float L, float R, float peak, const float* p) noexcept;
+    Processed processJostra (float L, float R, const float* p) noexcept;
+
+    // Cache slots for these models (see CachedByInput). One engine runs one model for its whole
+    // life, so each slot only ever sees one function. timeCache holds follower coefficients
+    // (constant times hit every sample), gainCache level conversions and filter coefficients.
+    CachedByInput<Computation> timeCache[6], gainCache[4];
+
+    // The limiter's window length in samples, kept with the "lookahead" value and rate it came from.
+    float lookaheadInput = std::numeric_limits<float>::quiet_NaN();
+    double lookaheadRate = -1.0;
+    long lookaheadSamples = 1;
+    // The ladder's coefficients, recomputed only when the cutoff, the resonance or the rate move.
+    struct LadderDesign
+    {
+        double cutoff = -1.0, resonance = -1.0, rate = -1.0;
+        double g = 0.0, onePlusG = 1.0, G = 0.0, G2 = 0.0, G3 = 0.0, K = 0.0, N = 1.0, C = 1.0;
+    } ladderDesign;
+    float runLadder (int channel, float x, double drive) noexcept;
+
+    // Slot of the next write, always writeCount mod ring size; saves a 64-bit division per sample.
+    std::size_t ringWrite = 0;
+    // The previous sample's window maximum and length (0 after prepare: no previous window).
+    float windowMax = 0.0f;
+    long windowLength = 0;
+
+    // Equalisers.
+    Processed processLintara (float L, float R, const float* p) noexcept;
+    Processed processQuoben (float L, float R, const float* p) noexcept;
+    Processed processSayle (float L, float R, const float* p) noexcept;
+    Processed processGorrim (float L, float R, const float* p) noexcept;
+    Processed processPelloc (float L, float R, const float* p) noexcept;
+    Processed processZantry (float L, float R, const float* p) noexcept;
+    Processed processWessik (float L, float R, const float* p) noexcept;
+    Processed processOmbrel (float L, float R, const float* p) noexcept;
+
+    // The equalisers' design inputs (parameter values and rate) of the last design pass; while
+    // they hold, the sections already carry their designs and the requests are skipped.
+    bool designInputsMoved (const float* p, int first, int last, int watch) noexcept;
+    float designedInputs[maxParameters] {};
+    double designedRate = -1.0;
 };
 
 } // namespace vendrelsuite

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -46,8 +47,9 @@ struct ReferenceBrakka
         const double y = b0 * x + z[0];
         double z1 = b1 * x - a1 * y + z[1];
         double z2 = b2 * x - a2 * y;
-        z[0] = std::fabs (z1) < 1e-25 ? 0.0 : z1;
-        z[1] = std::fabs (z2) < 1e-25 ? 0.0 : z2;
+        const bool settled = std::fabs (z1) < 1e-25 && std::fabs (z2) < 1e-25;
+        z[0] = settled ? 0.0 : z1;
+        z[1] = settled ? 0.0 : z2;
         return y;
     }
 
@@ -224,6 +226,35 @@ TEST (Brakka, MatchesIndependentModelSampleForSample)
             ASSERT_EQ (l, rl) << "rate " << c.rate << " sample " << i;
             ASSERT_EQ (r, rr) << "rate " << c.rate << " sample " << i;
             ASSERT_EQ (e.gainReduction(), ref.reduction) << "sample " << i;
+        }
+    }
+}
+
+// The detector level glides slowly across the knee's lower edge (threshold - 1.5 dB), where the
+// engine stops evaluating the logarithm below it, for several crush settings; every sample and
+// every reduction must equal the model's, bit for bit.
+TEST (Brakka, LevelsGlidingAcrossTheKneeEdgeMatchTheModel)
+{
+    for (float crush : { 0.0f, 37.5f, 60.0f, 100.0f })
+    {
+        auto e = prepared (48000.0);
+        ReferenceBrakka ref { 48000.0 };
+        auto p = defaults();
+        p[0] = crush;
+        p[3] = 100.0f;
+        const float edge = -12.0f - 0.36f * crush - 1.5f;
+        for (int i = 0; i < 96000; ++i)
+        {
+            // A 100 Hz tone whose peak sweeps edge - 0.6 dB .. edge + 0.6 dB and back, twice a second.
+            const double sweep = 0.6 * std::sin (6.283185307179586 * 2.0 * i / 48000.0);
+            const float amplitude = (float) std::pow (10.0, (edge + sweep) / 20.0);
+            float l = amplitude * (float) std::sin (6.283185307179586 * 100.0 * i / 48000.0), r = 0.5f * l;
+            float rl = l, rr = r;
+            e.process (&l, &r, p.data());
+            ref.step (rl, rr, p.data());
+            ASSERT_EQ (std::bit_cast<std::uint32_t> (l), std::bit_cast<std::uint32_t> (rl)) << crush << " " << i;
+            ASSERT_EQ (std::bit_cast<std::uint32_t> (r), std::bit_cast<std::uint32_t> (rr)) << crush << " " << i;
+            ASSERT_EQ (e.gainReduction(), ref.reduction) << crush << " " << i;
         }
     }
 }

@@ -2,6 +2,15 @@
 
 #include "shell/Processor.h"
 
+#include <juce_events/juce_events.h>
+
+namespace juce
+{
+// The framework's Linux message dispatch: one pass over the event loop's file descriptors (the
+// same call its own dispatch loop makes, which this build leaves out with modal loops).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
 namespace hosttest
 {
 
@@ -45,6 +54,14 @@ std::string moduleBinaryPath()
         .getChildFile (bundle.getFileNameWithoutExtension() + ".so")
         .getFullPathName()
         .toStdString();
+}
+
+void runHostEventLoop (int milliseconds)
+{
+    const auto until = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+    while (juce::Time::getMillisecondCounter() < until)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (2);
 }
 
 } // namespace hosttest

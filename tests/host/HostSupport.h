@@ -38,4 +38,9 @@ const ExpectedBuild& expectedBuild();
 std::string bundlePath();
 std::string moduleBinaryPath();
 
+// Runs the host's event loop for a while. A module tells the host about changes (its latency
+// after prepareToPlay, say) with restartComponent, which the module's framework posts to its
+// own message queue; a host sees them only once its event loop has run, as in a real DAW.
+void runHostEventLoop (int milliseconds);
+
 } // namespace hosttest

@@ -4,6 +4,7 @@
 
 #include "HostSupport.h"
 
+#include "catalog/Catalog.h"
 #include "shell/Processor.h"
 
 #include <gtest/gtest.h>
@@ -93,9 +94,13 @@ int firstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<
 }
 
 // A non-default normalised value for every product parameter.
-float nonDefaultValue (int index)
+// A normalised value for parameter `index` spread over the range; never the parameter's default
+// (a product whose default happens to sit on the spread gets the value half a range away).
+float nonDefaultValue (const juce::AudioProcessor& processor, int index)
 {
-    return (float) std::fmod (0.83 + 0.37 * index, 1.0);
+    const float spread = (float) std::fmod (0.83 + 0.37 * index, 1.0);
+    const float normalisedDefault = processor.getParameters()[index]->getDefaultValue();
+    return std::abs (spread - normalisedDefault) > 0.01f ? spread : (float) std::fmod (spread + 0.5, 1.0);
 }
 
 void setNormalised (juce::AudioProcessor& processor, int index, float value)
@@ -169,9 +174,16 @@ std::string processSideBySide (juce::AudioProcessor& hosted, juce::AudioProcesso
                  + "), channel " + std::to_string (channel) + ", sample " + std::to_string (i) + ": hosted "
                  + std::to_string (a.getSample (channel, i)) + ", in-process " + std::to_string (b.getSample (channel, i));
 
+        // Processing shows as any difference from the input, as the host's delay compensation
+        // lines it up (bypassed output is the input, delayed by the reported latency).
+        const int latency = reference.getLatencySamples();
         for (int c = 0; c < channels; ++c)
             for (int i = 0; i < n; ++i)
-                anyProcessing = anyProcessing || a.getSample (c, i) != input.getSample (build.instrument ? 0 : c, position + i);
+            {
+                const int source = position + i - latency;
+                const float dry = source >= 0 ? input.getSample (build.instrument ? 0 : c, source) : 0.0f;
+                anyProcessing = anyProcessing || a.getSample (c, i) != dry;
+            }
         position += n;
     }
     return {};
@@ -207,8 +219,12 @@ TEST_F (HostedPlugin, LoadedInstanceProperties)
 
     hosted->prepareToPlay (rate, maxBlock);
     reference.prepareToPlay (rate, maxBlock);
+    // The latency the module found in prepareToPlay reaches the host through its event loop.
+    hosttest::runHostEventLoop (200);
     EXPECT_EQ (hosted->getLatencySamples(), reference.getLatencySamples());
-    if (build.catalogId == 5)
+    if (build.catalogId == 9) // the lookahead limiter: 10 ms, rounded up to whole samples
+        EXPECT_EQ (hosted->getLatencySamples(), (int) std::ceil (rate * 0.01));
+    else if (vendrelsuite::familyOf (build.catalogId) == vendrelsuite::Family::dynamics)
         EXPECT_EQ (hosted->getLatencySamples(), 0);
     EXPECT_DOUBLE_EQ (hosted->getTailLengthSeconds(), reference.getTailLengthSeconds());
 
@@ -307,10 +323,10 @@ TEST_P (HostedProcessing, AudioThroughTheModuleEqualsTheProcessorInProcess)
         {
             if (block == 0)
                 for (int j = 0; j < productParameters; ++j)
-                    setNormalised (*side, j, nonDefaultValue (j));
+                    setNormalised (*side, j, nonDefaultValue (*side, j));
             if (block == 40)
                 for (int j = 0; j < productParameters; ++j)
-                    setNormalised (*side, j, std::fmod (nonDefaultValue (j) + 0.45f, 1.0f));
+                    setNormalised (*side, j, std::fmod (nonDefaultValue (*side, j) + 0.45f, 1.0f));
             if (block == 90)
                 setNormalised (*side, bypassIndex, 1.0f);
             if (block == 120)
@@ -351,7 +367,7 @@ TEST_P (HostedState, FreshInstanceGetsBackEveryParameter)
     auto configure = [&] (juce::AudioProcessor& processor)
     {
         for (int j = 0; j < bypassIndex; ++j)
-            setNormalised (processor, j, nonDefaultValue (j));
+            setNormalised (processor, j, nonDefaultValue (processor, j));
         setNormalised (processor, bypassIndex, GetParam().bypass ? 1.0f : 0.0f);
     };
 

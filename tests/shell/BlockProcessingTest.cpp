@@ -227,6 +227,75 @@ TEST (BlockProcessing, SnapshotSmoothsOneStepPerSampleFromThePreparedValues)
     EXPECT_EQ (p.snapshot[6], 0.0f);
 }
 
+// Blocks whose smoothing and crossfade have settled skip those steps; the values the engine
+// sees and the crossfaded output must still be, bit for bit, those of one step on every sample.
+// Parameter moves, bypass moves and long settled stretches alternate, with blocks of odd sizes.
+TEST (BlockProcessing, SettledBlocksGiveTheSameSnapshotsAndOutputAsStepsOnEverySample)
+{
+    struct SnapshotEngine : DelayEngine
+    {
+        SnapshotEngine() : DelayEngine (0, 0.125f) {}
+        void process (float* l, float* r, const float* p) override
+        {
+            seen.insert (seen.end(), p, p + 6);
+            DelayEngine::process (l, r, p);
+        }
+        std::vector<float> seen;
+    };
+
+    Processor p (5);
+    auto& engine = install<SnapshotEngine> (p);
+    p.prepareToPlay (rate, 512);
+    const float c = p.smoothingCoefficient;
+    float s[6], wet = p.wetAmount;
+    for (int j = 0; j < 6; ++j)
+        s[j] = p.snapshot[(size_t) j];
+
+    const struct
+    {
+        int samples;
+        const char* id;
+        float value;
+        bool bypass;
+    } script[] {
+        { 300, "crush", 80.0f, false }, { 9000, "tone", 7999.5f, false }, { 20000, "crush", 80.0f, true },
+        { 5000, "output", -3.0f, true }, { 20000, "output", -3.0f, false }, { 700, "blend", 0.0f, false },
+        { 30000, "blend", 0.0f, false },
+    };
+    std::mt19937 random (17);
+    std::uniform_int_distribution<int> blockSize (1, 1100);
+    int checked = 0;
+    for (const auto& step : script)
+    {
+        setParameter (p, step.id, step.value);
+        p.bypassValue->store (step.bypass ? 1.0f : 0.0f);
+        for (int done = 0; done < step.samples;)
+        {
+            const int n = std::min (blockSize (random), step.samples - done);
+            auto b = ramp (2, n, 0.0001f);
+            const auto in = b;
+            engine.seen.clear();
+            process (p, b);
+            for (int i = 0; i < n; ++i, ++checked)
+            {
+                for (int j = 0; j < 6; ++j)
+                {
+                    s[j] = s[j] + (p.rawValues[(size_t) j]->load() - s[j]) * c;
+                    ASSERT_EQ (engine.seen[(size_t) (6 * i + j)], s[j]) << "sample " << checked << " parameter " << j;
+                }
+                wet = wet + ((step.bypass ? 0.0f : 1.0f) - wet) * c;
+                for (int ch = 0; ch < 2; ++ch)
+                {
+                    const float dry = in.getSample (ch, i), processed = dry + 0.125f;
+                    ASSERT_EQ (b.getSample (ch, i), dry + (processed - dry) * wet) << "sample " << checked;
+                }
+            }
+            done += n;
+        }
+    }
+    EXPECT_EQ (p.wetAmount, wet);
+}
+
 TEST (BlockProcessing, BrakkaOutputIsIndependentOfTheBlockSize)
 {
     const int n = 20000;

@@ -1,7 +1,8 @@
 #pragma once
 // One second of a busy demo signal through a processor, with the editor's display timer ticking
-// at 30 Hz alongside, so meters, reduction and waveform show what a running session would.
-// Instruments get a held chord from the MIDI input instead.
+// at 30 Hz alongside, so meters, reduction and waveform show what a running session would; the
+// equalisers' spectrum view ticks with it and finally takes every whole block still waiting, so
+// its picture shows the spectrum as the second ends. Instruments get a held chord from the MIDI input instead.
 
 #include "editor/Editor.h"
 #include "DemoSignal.h"
@@ -52,8 +53,14 @@ inline void feedOneSecond (Processor& processor, Editor* editor, double rate = 4
         {
             sinceFrame -= samplesPerFrame;
             editor->timerCallback();
+            if (editor->spectrumView != nullptr)
+                editor->spectrumView->timerCallback();
         }
     }
+
+    if (editor != nullptr && editor->spectrumView != nullptr)
+        while (processor.spectrumTap.fillLevel() >= (std::uint32_t) vendrelspectrum::View::blockFrames)
+            editor->spectrumView->updateSpectrum();
 }
 
 } // namespace vendrel::demo

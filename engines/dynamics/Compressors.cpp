@@ -1,0 +1,184 @@
+// The three compressors of the dynamics family: a feedback peak compressor (ID 2), a stereo-linked
+// feed-forward bus compressor with a high-passed side chain (ID 3) and a programme-dependent
+// variable-mu RMS compressor with an oversampled saturator (ID 4). All levels and gains are
+// single precision; time coefficients, filter designs and the saturator run in double.
+
+#include "DynamicsEngine.h"
+#include "../Numerics.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vendrelsuite
+{
+namespace
+{
+
+float decibelsToGain (float db, double) noexcept { return fp::powf (10.0f, 0.05f * db); }
+
+// One follower step e' = e - (x - e) k: k lies in (-1, 0), so the level moves towards x by the
+// fraction 1 - exp(-1/n). Levels that fall below 1e-25 become exact zeros.
+float follow (float level, float target, float k) noexcept
+{
+    const float e = level - (target - level) * k;
+    return std::fabs (e) < 1.0e-25f ? 0.0f : e;
+}
+
+// A finite input times a gain of up to +36 dB can overflow to infinity. Holding such a product at
+// the largest float keeps every follower and saturator state finite: an infinite target would
+// leave infinity in the level, and the next falling step (inf - inf) a NaN that never leaves.
+// For every product that does not overflow this is the identity.
+float holdFinite (float x) noexcept
+{
+    return std::min (fp::largestFloat, std::max (-fp::largestFloat, x));
+}
+
+} // namespace
+
+//==============================================================================
+// Kelmar: the detector listens to the compressor's own output of the previous sample. With a
+// fixed threshold of -18 dB, applying (threshold - level)(ratio - 1) dB to the output level
+// gives the static ratio "ratio":1 at the input.
+DynamicsEngine::Processed DynamicsEngine::processKelmar (float L, float R, const float* p) noexcept
+{
+    const float ig = inputGain (p[0], sampleRate, decibelsToGain);
+    const float xL = holdFinite (L * ig);
+    const float xR = holdFinite (R * ig);
+
+    float e = envelope[0];
+    const float k = e >= feedbackPeak ? releaseCoefficient (p[2], sampleRate, timeCoefficient)
+                                      : attackCoefficient (p[1], sampleRate, timeCoefficient);
+    e = follow (e, feedbackPeak, k);
+    envelope[0] = e;
+
+    const float d = (-18.0f - levelDb (e)) * (p[3] - 1.0f);
+    float reduction = 0.0f, g = 1.0f;
+    if (d >= 0.0f)
+    {
+        reduction = 0.0f; // at or below the threshold
+        g = 1.0f;
+    }
+    else if (d < -72.0f)
+    {
+        reduction = 72.0f; // the gain never falls below -72 dB
+        g = fp::powf (10.0f, -3.6f);
+    }
+    else
+    {
+        reduction = -d;
+        g = fp::powf (10.0f, d * 0.05f);
+    }
+
+    const float yL = xL * g;
+    const float yR = xR * g;
+    feedbackPeak = std::max (std::fabs (yR), std::fabs (yL)); // taken before the colour stage
+
+    // "Iron" blends the clean compressed signal with a fixed tanh saturation of it.
+    const float colour = p[5];
+    const auto [tL, tR] = fp::tanhf (yL * 1.8f, yR * 1.8f);
+    const float sL = tL / 1.8f;
+    const float sR = tR / 1.8f;
+    const float cL = yL + (sL - yL) * colour;
+    const float cR = yR + (sR - yR) * colour;
+
+    const float o = outputGain (p[4], sampleRate, decibelsToGain);
+    return { cL * o, cR * o, 0.01f * p[6], reduction };
+}
+
+//==============================================================================
+// Drossin: one detector on the louder of the two high-passed channels drives both, so the
+// stereo image never shifts; the audio path itself is not filtered.
+DynamicsEngine::Processed DynamicsEngine::processDrossin (float L, float R, const float* p) noexcept
+{
+    designSection (sections[24], Highpass, (double) p[4], 0.707, 0.0, sampleRate);
+    designSection (sections[25], Highpass, (double) p[4], 0.707, 0.0, sampleRate);
+    const float hpL = (float) sections[24].run (L);
+    const float hpR = (float) sections[25].run (R);
+    // The high-pass may overshoot a near-full-range float into infinity when rounded; see holdFinite.
+    const float sc = holdFinite (std::max (std::fabs (hpR), std::fabs (hpL)));
+
+    float e = envelope[0];
+    const float k = e >= sc ? releaseCoefficient (p[3], sampleRate, timeCoefficient)
+                            : attackCoefficient (p[2], sampleRate, timeCoefficient);
+    e = follow (e, sc, k);
+    envelope[0] = e;
+
+    const float over = levelDb (e) - p[0];
+    const float slope = 1.0f - 1.0f / p[1];
+    const float knee = p[5];
+    // A knee of width W is the shared soft knee of half-width W/2: slope (over + W/2)^2 / 2W
+    // inside it. Width 0 is the hard knee, which must not reach the division.
+    float reduction = 0.0f;
+    if (knee > 0.0f)
+        reduction = softKnee (over, slope, 0.5f * knee);
+    else
+        reduction = over > 0.0f ? slope * over : 0.0f;
+
+    const float g = reductionGain (reduction, sampleRate, [] (float r, double) noexcept { return fp::powf (10.0f, -r * 0.05f); });
+    const float m = makeupGain (p[6], sampleRate, decibelsToGain);
+    return { L * g * m, R * g * m, 0.01f * p[7], reduction };
+}
+
+//==============================================================================
+// Vannet: an RMS detector whose ratio grows with the overshoot (1.25:1 at the threshold towards
+// 5:1 far above it), a reduction smoother whose release stretches with a slow programme level,
+// and a tanh stage run at twice the rate.
+DynamicsEngine::Processed DynamicsEngine::processVannet (float L, float R, const float* p) noexcept
+{
+    // Positive balance raises the left drive and lowers the right by half the setting each.
+    const float dg = inputGain (p[0], sampleRate, decibelsToGain);
+    const float bal = balanceGain (p[3], sampleRate, [] (float db, double) noexcept { return fp::powf (10.0f, 0.5f * db * 0.05f); });
+    const float xL = holdFinite (L * (bal * dg));
+    const float xR = holdFinite (R * (dg / bal));
+
+    // Mean square of the pair; squares of held products may still overflow, so hold the power too.
+    const float power = holdFinite (0.5f * (xL * xL + xR * xR));
+    float meanSquare = envelope[0];
+    meanSquare = follow (meanSquare, power, meanSquare < power ? attackCoefficient (p[4], sampleRate, timeCoefficient)
+                                                               : releaseCoefficient (p[2], sampleRate, timeCoefficient));
+    envelope[0] = meanSquare;
+    const float rms = fp::sqrtf (meanSquare);
+
+    // Programme level: rises in 100 ms, falls at three times the recovery time.
+    float programme = envelope[1];
+    programme = follow (programme, rms, rms > programme ? programmeAttack (100.0f, sampleRate, timeCoefficient)
+                                                        : programmeRelease (3.0f * p[2], sampleRate, timeCoefficient));
+    envelope[1] = programme;
+
+    const float over = levelDb (rms) - p[1];
+    const float mu = over > 0.0f ? fp::expf (-over / 18.0f) : 1.0f;
+    const float ratio = 1.25f + 3.75f * (1.0f - mu);
+    const float target = softKnee (over, 1.0f - 1.0f / ratio, 6.0f);
+
+    // The release of the reduction grows with the programme level: twice "recovery" at an RMS of 1.
+    float rho = envelope[2];
+    rho = follow (rho, target, target > rho ? attackCoefficient (p[4], sampleRate, timeCoefficient)
+                                            : timeCoefficient (p[2] * (1.0f + programme), sampleRate));
+    envelope[2] = rho;
+    const float g = reductionGain (rho, sampleRate, [] (float r, double) noexcept { return fp::powf (10.0f, -r * 0.05f); });
+
+    const double drive = 1.0 + 3.0 * (double) p[5];
+    const float yL = halfBandSaturate (0, xL * g, drive);
+    const float yR = halfBandSaturate (1, xR * g, drive);
+
+    const float o = outputGain (p[6], sampleRate, decibelsToGain);
+    return { yL * o, yR * o, 0.01f * p[7], rho };
+}
+
+// Two half-steps per input sample: the midpoint is the linear interpolation between the previous
+// and the current input (the sum formed in single precision), each is saturated by
+// tanh(x drive) / drive, and a one-pole smoother at the doubled rate (0.65 per half-step) is the
+// decimation filter. The smoother is not flushed: it decays by 0.35 per half-step to exact zero.
+float DynamicsEngine::halfBandSaturate (int channel, float input, double drive) noexcept
+{
+    double& smooth = halfBandSmooth[channel];
+    const float sum = halfBandPrevious[channel] + input;
+    const double s1 = std::tanh (0.5 * (double) sum * drive) / drive;
+    smooth += 0.65 * (s1 - smooth);
+    const double s2 = std::tanh ((double) input * drive) / drive;
+    smooth += 0.65 * (s2 - smooth);
+    halfBandPrevious[channel] = input;
+    return (float) smooth;
+}
+
+} // namespace vendrelsuite

@@ -1,0 +1,302 @@
+// The eight equalisers of the dynamics family (catalog IDs 11 to 18): seven static cascades of
+// cookbook sections and one dynamic equaliser (Wessik) whose bells are driven by band-pass
+// detectors. Every section runs in double; its output is rounded to single precision before it
+// enters the next stage, the left sample always runs through the even section of a pair and the
+// right sample through the odd one.
+
+#include "DynamicsEngine.h"
+#include "../Numerics.h"
+
+#include <algorithm>
+#include <cmath>
+
+// Both channels of a cascade share one SSE2 register where the target has it (every x86-64).
+// Defining VENDREL_EQ_SCALAR builds the plain per-section path instead; both give the same bits.
+#if (defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)) && ! defined(VENDREL_EQ_SCALAR)
+ #include <emmintrin.h>
+ #define VENDREL_EQ_SSE2 1
+#else
+ #define VENDREL_EQ_SSE2 0
+#endif
+
+namespace vendrelsuite
+{
+namespace
+{
+
+float decibelsToGain (float db, double) noexcept { return fp::powf (10.0f, 0.05f * db); }
+
+// A shelf or bell with gain, fed a sample near the largest float, can overflow to infinity when
+// its output is rounded to single precision; the next section would then carry an infinite state
+// and, one sample later, inf - inf = NaN for good. Holding such a value at the largest float keeps
+// every state finite; for every value that does not overflow this is the identity.
+inline float holdFinite (float x) noexcept
+{
+    return std::min (fp::largestFloat, std::max (-fp::largestFloat, x));
+}
+
+// A section's output rounded to single precision, held finite.
+inline float toSingle (double y) noexcept
+{
+    float x = (float) y;
+    if (! (std::fabs (x) <= fp::largestFloat))
+        x = holdFinite (x);
+    return x;
+}
+
+// Two sections of a pair get the same request, so the right one takes the left one's design
+// (coefficients and cache alike) instead of working it out a second time; its state is its own.
+inline void designPair (BiquadSection& l, BiquadSection& r, FilterType type, double frequency, double q, double gainDb, double rate) noexcept
+{
+    designSection (l, type, frequency, q, gainDb, rate);
+    r.b0 = l.b0; r.b1 = l.b1; r.b2 = l.b2; r.a1 = l.a1; r.a2 = l.a2;
+    r.frequency = l.frequency; r.q = l.q; r.gainDb = l.gainDb; r.designRate = l.designRate; r.type = l.type;
+}
+
+inline void runPair (BiquadSection* pair, float& left, float& right) noexcept
+{
+    left = toSingle (pair[0].run (left));
+    right = toSingle (pair[1].run (right));
+}
+
+// Runs the working pair through `pairs` consecutive section pairs starting at `first`: left
+// through the even sections, right through the odd ones, each output rounded to single precision
+// (and held finite) before the next stage. With SSE2 both channels share one register, lane 0
+// left and lane 1 right; every lane operation is the scalar IEEE operation of BiquadSection::run
+// in the same order (no fused multiply-add), so the result is the same to the bit.
+inline void runCascade (BiquadSection* first, int pairs, float& left, float& right) noexcept
+{
+#if VENDREL_EQ_SSE2
+    __m128 w = _mm_unpacklo_ps (_mm_set_ss (left), _mm_set_ss (right));
+    const __m128d absMask = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffLL));
+    const __m128d flushLevel = _mm_set1_pd (1e-25);
+    const __m128 largest = _mm_set1_ps (fp::largestFloat);
+    const __m128 absMaskF = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    for (int k = 0; k < pairs; ++k)
+    {
+        BiquadSection& l = first[2 * k];
+        BiquadSection& r = first[2 * k + 1];
+        const __m128d x = _mm_cvtps_pd (w);
+        const __m128d b0 = _mm_loadh_pd (_mm_load_sd (&l.b0), &r.b0);
+        const __m128d b1 = _mm_loadh_pd (_mm_load_sd (&l.b1), &r.b1);
+        const __m128d b2 = _mm_loadh_pd (_mm_load_sd (&l.b2), &r.b2);
+        const __m128d a1 = _mm_loadh_pd (_mm_load_sd (&l.a1), &r.a1);
+        const __m128d a2 = _mm_loadh_pd (_mm_load_sd (&l.a2), &r.a2);
+        const __m128d z1 = _mm_loadh_pd (_mm_load_sd (&l.z1), &r.z1);
+        const __m128d z2 = _mm_loadh_pd (_mm_load_sd (&l.z2), &r.z2);
+
+        const __m128d y = _mm_add_pd (_mm_mul_pd (b0, x), z1);
+        __m128d n1 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (b1, x), _mm_mul_pd (a1, y)), z2);
+        __m128d n2 = _mm_sub_pd (_mm_mul_pd (b2, x), _mm_mul_pd (a2, y));
+        // Both states of a lane become +0 together once both are below 1e-25.
+        const __m128d settled = _mm_and_pd (_mm_cmplt_pd (_mm_and_pd (n1, absMask), flushLevel),
+                                            _mm_cmplt_pd (_mm_and_pd (n2, absMask), flushLevel));
+        n1 = _mm_andnot_pd (settled, n1);
+        n2 = _mm_andnot_pd (settled, n2);
+        _mm_storel_pd (&l.z1, n1);
+        _mm_storeh_pd (&r.z1, n1);
+        _mm_storel_pd (&l.z2, n2);
+        _mm_storeh_pd (&r.z2, n2);
+
+        w = _mm_cvtpd_ps (y);
+        if (_mm_movemask_ps (_mm_cmpgt_ps (_mm_and_ps (w, absMaskF), largest)) != 0)
+            w = _mm_min_ps (largest, _mm_max_ps (_mm_sub_ps (_mm_setzero_ps(), largest), w));
+    }
+    left = _mm_cvtss_f32 (w);
+    right = _mm_cvtss_f32 (_mm_shuffle_ps (w, w, 1));
+#else
+    for (int k = 0; k < pairs; ++k)
+        runPair (first + 2 * k, left, right);
+#endif
+}
+
+constexpr float pellocBands[6] = { 60.0f, 180.0f, 540.0f, 1600.0f, 4800.0f, 12000.0f };
+constexpr float zantryBands[12] = { 31.0f, 63.0f, 125.0f, 250.0f, 500.0f, 1000.0f, 2000.0f, 3000.0f, 4000.0f, 6000.0f, 8000.0f, 16000.0f };
+constexpr float wessikBands[4] = { 120.0f, 600.0f, 2800.0f, 9000.0f };
+
+// A band frequency "base times scale": the product in single precision, raised to 5 Hz if lower.
+inline double scaledBand (float base, float scale) noexcept { return (double) std::max (base * scale, 5.0f); }
+
+} // namespace
+
+//==============================================================================
+// The static equalisers' designs depend only on their parameters and the rate. While those stay
+// as they were on the previous sample, every section already holds the design that the request
+// would produce, so the whole pass of requests (five comparisons per section) is skipped. prepare
+// resets the sections to an invalid design, which `sections[watch]` reveals even at an unchanged
+// rate. Positions first..last-1 of p are the design inputs.
+inline bool DynamicsEngine::designInputsMoved (const float* p, int first, int last, int watch) noexcept
+{
+    bool moved = designedRate != sampleRate || sections[watch].designRate != sampleRate;
+    for (int i = first; i < last; ++i)
+        moved |= p[i] != designedInputs[i];
+    if (moved)
+    {
+        for (int i = first; i < last; ++i)
+            designedInputs[i] = p[i];
+        designedRate = sampleRate;
+    }
+    return moved;
+}
+
+//==============================================================================
+// Lintara: separate boost and cut controls on the same corner, as on a passive program
+// equaliser. The cut shelf turns over higher than the boost (1.8x below, 1.3x above), so boosting
+// and cutting together gives the dip-then-rise curves rather than cancelling.
+DynamicsEngine::Processed DynamicsEngine::processLintara (float L, float R, const float* p) noexcept
+{
+    if (designInputsMoved (p, 0, 7, 0))
+    {
+        designPair (sections[0], sections[1], LowShelf, (double) p[2], 0.7, (double) p[0], sampleRate);
+        designPair (sections[2], sections[3], LowShelf, (double) (1.8f * p[2]), 0.55, (double) -p[1], sampleRate);
+        designPair (sections[4], sections[5], Peak, (double) p[5], (double) p[6], (double) p[3], sampleRate);
+        designPair (sections[6], sections[7], HighShelf, (double) (1.3f * p[5]), 0.65, (double) -p[4], sampleRate);
+    }
+    float wL = L, wR = R;
+    runCascade (sections, 4, wL, wR);
+
+    const float o = outputGain (p[7], sampleRate, decibelsToGain);
+    return { wL * o, wR * o, 1.0f, 0.0f };
+}
+
+// Quoben: a fixed-Q 12 dB/octave high-pass, fixed low and high shelves and a swept mid bell.
+DynamicsEngine::Processed DynamicsEngine::processQuoben (float L, float R, const float* p) noexcept
+{
+    if (designInputsMoved (p, 0, 6, 0))
+    {
+        // Q 0.707: alpha = sin w / 1.414 exactly, since 2 x 0.707 is the double nearest 1.414.
+        designPair (sections[0], sections[1], Highpass, (double) p[0], 0.707, 0.0, sampleRate);
+        designPair (sections[2], sections[3], LowShelf, 110.0, 0.7, (double) p[1], sampleRate);
+        designPair (sections[4], sections[5], Peak, (double) p[2], (double) p[4], (double) p[3], sampleRate);
+        designPair (sections[6], sections[7], HighShelf, 9000.0, 0.7, (double) p[5], sampleRate);
+    }
+    float wL = L, wR = R;
+    runCascade (sections, 4, wL, wR);
+
+    const float o = outputGain (p[6], sampleRate, decibelsToGain);
+    return { wL * o, wR * o, 0.01f * p[7], 0.0f };
+}
+
+// Sayle: one high shelf whose "slope" is handed to the design as its Q, i.e. the shelf slope.
+DynamicsEngine::Processed DynamicsEngine::processSayle (float L, float R, const float* p) noexcept
+{
+    if (designInputsMoved (p, 0, 3, 0))
+        designPair (sections[0], sections[1], HighShelf, (double) p[0], (double) p[2], (double) p[1], sampleRate);
+    float wL = L, wR = R;
+    runCascade (sections, 1, wL, wR);
+
+    const float o = outputGain (p[3], sampleRate, decibelsToGain);
+    return { wL * o, wR * o, 0.01f * p[4], 0.0f };
+}
+
+// Gorrim: a low cut whose Q is "resonance" (a bump just above the cutoff beyond 0.707) under a
+// low shelf at the fundamental.
+DynamicsEngine::Processed DynamicsEngine::processGorrim (float L, float R, const float* p) noexcept
+{
+    if (designInputsMoved (p, 0, 4, 0))
+    {
+        designPair (sections[0], sections[1], Highpass, (double) p[0], (double) p[3], 0.0, sampleRate);
+        designPair (sections[2], sections[3], LowShelf, (double) p[1], 0.8, (double) p[2], sampleRate);
+    }
+    float wL = L, wR = R;
+    runCascade (sections, 2, wL, wR);
+
+    const float o = outputGain (p[4], sampleRate, decibelsToGain);
+    return { wL * o, wR * o, 0.01f * p[5], 0.0f };
+}
+
+// Pelloc: six bells at fixed ratios, all moved together by "frequency" and sharing one Q.
+DynamicsEngine::Processed DynamicsEngine::processPelloc (float L, float R, const float* p) noexcept
+{
+    if (designInputsMoved (p, 0, 8, 0))
+        for (int b = 0; b < 6; ++b)
+            designPair (sections[2 * b], sections[2 * b + 1], Peak, scaledBand (pellocBands[b], p[6]), (double) p[7], (double) p[b], sampleRate);
+    float wL = L, wR = R;
+    runCascade (sections, 6, wL, wR);
+    return { wL, wR, 1.0f, 0.0f };
+}
+
+// Zantry: twelve bells whose Q grows with their gain (1.1 flat, 2.45 at +-15 dB), so small
+// moves stay broad and large ones narrow, as on a proportional-Q graphic equaliser.
+DynamicsEngine::Processed DynamicsEngine::processZantry (float L, float R, const float* p) noexcept
+{
+    if (designInputsMoved (p, 0, 12, 0))
+        for (int b = 0; b < 12; ++b)
+        {
+            const float g = p[b];
+            const float q = 1.1f + 0.09f * std::fabs (g);
+            designPair (sections[2 * b], sections[2 * b + 1], Peak, (double) zantryBands[b], (double) q, (double) g, sampleRate);
+        }
+    float wL = L, wR = R;
+    runCascade (sections, 12, wL, wR);
+
+    const float o = outputGain (p[12], sampleRate, decibelsToGain);
+    return { wL * o, wR * o, 1.0f, 0.0f };
+}
+
+// Wessik: four bells, each with its own band-pass detector on the dry input. A band's gain is
+// its "range" scaled by how far its level lies above the threshold, reaching the full range 18 dB
+// above it. The detectors hear the unprocessed input, so one band's cut never feeds another's.
+DynamicsEngine::Processed DynamicsEngine::processWessik (float L, float R, const float* p) noexcept
+{
+    const double q = (double) p[5];
+    if (designInputsMoved (p, 4, 6, 24))
+        for (int b = 0; b < 4; ++b)
+            designPair (sections[24 + 2 * b], sections[25 + 2 * b], Bandpass, scaledBand (wessikBands[b], p[4]), q, 0.0, sampleRate);
+
+    // Fixed times: 5 ms while a band's level rises, 100 ms while it falls.
+    const float rise = attackCoefficient (5.0f, sampleRate, timeCoefficient);
+    const float fall = releaseCoefficient (100.0f, sampleRate, timeCoefficient);
+    const float threshold = p[6];
+
+    float wL = L, wR = R;
+    float reduction = 0.0f;
+    for (int b = 0; b < 4; ++b)
+    {
+        const float bpL = toSingle (sections[24 + 2 * b].run (L));
+        const float bpR = toSingle (sections[25 + 2 * b].run (R));
+        const float dp = std::max (std::fabs (bpR), std::fabs (bpL));
+
+        float e = envelope[b];
+        e = e - (dp - e) * (dp > e ? rise : fall);
+        if (std::fabs (e) < 1.0e-25f)
+            e = 0.0f;
+        envelope[b] = e;
+
+        const float a = std::min (1.0f, std::max (0.0f, (levelDb (e) - threshold) / 18.0f));
+        const float gdB = a * p[b];
+        bandMeters[b] = gdB;
+
+        // While the level lies inside the 18 dB span the gain moves on every sample and this
+        // bell is redesigned on every sample; outside it the design cache holds.
+        designPair (sections[2 * b], sections[2 * b + 1], Peak, scaledBand (wessikBands[b], p[4]), q, (double) gdB, sampleRate);
+        runCascade (sections + 2 * b, 1, wL, wR);
+
+        reduction = std::max (reduction, -gdB);
+    }
+    return { wL, wR, 0.01f * p[7], reduction };
+}
+
+// Ombrel: shelves on the mid and side signals. 0.70710677 on the way in and out makes the
+// conversion its own inverse up to rounding, so flat settings return the input.
+DynamicsEngine::Processed DynamicsEngine::processOmbrel (float L, float R, const float* p) noexcept
+{
+    if (designInputsMoved (p, 0, 6, 0))
+    {
+        designSection (sections[0], LowShelf, (double) p[4], 0.7, (double) p[0], sampleRate);  // mid low
+        designSection (sections[1], LowShelf, (double) p[4], 0.7, (double) p[2], sampleRate);  // side low
+        designSection (sections[2], HighShelf, (double) p[5], 0.7, (double) p[1], sampleRate); // mid high
+        designSection (sections[3], HighShelf, (double) p[5], 0.7, (double) p[3], sampleRate); // side high
+    }
+    constexpr float h = 0.70710677f;
+    // L + R of two near-largest floats overflows; held like a section output.
+    const float M = holdFinite ((L + R) * h);
+    const float S = holdFinite ((L - R) * h);
+    const float m = toSingle (sections[2].run (toSingle (sections[0].run (M))));
+    const float s = toSingle (sections[3].run (toSingle (sections[1].run (S))));
+
+    const float o = outputGain (p[6], sampleRate, decibelsToGain);
+    return { (m + s) * h * o, (m - s) * h * o, 0.01f * p[7], 0.0f };
+}
+
+} // namespace vendrelsuite

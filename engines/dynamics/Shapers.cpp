@@ -1,0 +1,140 @@
+// Level-driven shapers without latency: the dual-envelope transient shaper, the hysteretic gate
+// and expander, and the split-band de-esser. Each one works on the sanitised input of the call
+// and hands its processed pair to the common output stage.
+
+#include "DynamicsEngine.h"
+#include "../Numerics.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vendrelsuite
+{
+
+//==============================================================================
+// Transient shaper: a fast envelope (0.3 ms up, 20 ms down) against a slow one (15 ms up,
+// "length" down). Where the fast one leads, an attack is under way; where it trails, the sound
+// is sustaining. Both differences are measured relative to the slow level plus a sensitivity
+// floor, so quiet material is not shaped as hard as loud material.
+DynamicsEngine::Processed DynamicsEngine::processTessoly (float L, float R, float peak, const float* p) noexcept
+{
+    auto& fastUp = timeCache[0];
+    auto& fastDown = timeCache[1];
+    auto& slowUp = timeCache[2];
+    auto& slowDown = timeCache[3];
+
+    float e0 = envelope[0];
+    const float k0 = peak > e0 ? fastUp (0.3f, sampleRate, timeCoefficient) : fastDown (20.0f, sampleRate, timeCoefficient);
+    e0 = flushed (followStep (e0, peak, k0));
+    envelope[0] = e0;
+
+    float e1 = envelope[1];
+    const float k1 = peak > e1 ? slowUp (15.0f, sampleRate, timeCoefficient) : slowDown (p[3], sampleRate, timeCoefficient);
+    e1 = flushed (followStep (e1, peak, k1));
+    envelope[1] = e1;
+
+    // Sensitivity 0..100 % puts the floor between -55 dB and -30 dB.
+    const float s = gainCache[0] (p[2], sampleRate, [] (float sensitivity, double) noexcept {
+        return fp::powf (10.0f, (0.25f * sensitivity - 55.0f) * 0.05f);
+    });
+
+    const float a = std::min (std::max ((e0 - e1) / (s + e1), 0.0f), 1.0f);
+    // The sustain change fades out below the floor (e1 / s < 1), so a decaying tail does not
+    // get pumped back up out of the noise.
+    const float b = std::min (std::max ((e1 - e0) / (s + e1), 0.0f), 1.0f) * std::min (e1 / s, 1.0f);
+
+    const float gainDb = a * p[0] + b * p[1];
+    const float g = gainFromDb (gainDb);
+    const float o = gainCache[1] (p[4], sampleRate, gainFromDb);
+
+    return { L * g * o, R * g * o, 0.01f * p[5], gainDb < 0.0f ? -gainDb : 0.0f };
+}
+
+//==============================================================================
+// Gate with hold and hysteresis: it opens at the threshold and closes only once the level has
+// stayed below threshold - hysteresis for the hold time. Closed, it expands downwards by
+// (expansion - 1) dB per dB under the threshold, never by more than "range".
+DynamicsEngine::Processed DynamicsEngine::processOrlune (float L, float R, float peak, const float* p) noexcept
+{
+    float e = envelope[0];
+    const float k = peak > e ? timeCache[0] (0.1f, sampleRate, timeCoefficient) : timeCache[1] (5.0f, sampleRate, timeCoefficient);
+    e = flushed (followStep (e, peak, k));
+    envelope[0] = e;
+    const float level = levelDb (e);
+
+    const float threshold = p[0];
+    const float hysteresis = p[5];
+    const auto holdSamples = (std::int32_t) ((double) p[2] * sampleRate * 0.001);
+
+    bool open = false;
+    if (level >= threshold)
+    {
+        gateOpen = true;
+        holdCounter = holdSamples;
+        open = true;
+    }
+    else if (gateOpen)
+    {
+        if (level >= threshold - hysteresis)
+        {
+            holdCounter = holdSamples; // inside the hysteresis band the hold keeps being re-armed
+            open = true;
+        }
+        else if (holdCounter > 0)
+        {
+            --holdCounter;
+            open = true;
+        }
+        else
+        {
+            gateOpen = false; // closes on this very sample
+        }
+    }
+
+    float target = 1.0f;
+    if (! open)
+    {
+        const float attenuation = std::min (std::max ((p[6] - 1.0f) * (threshold - level), 0.0f), p[1]);
+        target = gainCache[0] (-attenuation, sampleRate, gainFromDb);
+    }
+
+    // The gain glides with "attack" while opening and "release" while closing. Not flushed: its
+    // targets are 1 or a positive gain of at least -90 dB, so it never decays into subnormals.
+    const float kg = target > gain[0] ? timeCache[2] (p[4], sampleRate, timeCoefficient)
+                                      : timeCache[3] (p[3], sampleRate, timeCoefficient);
+    const float g = followStep (gain[0], target, kg);
+    gain[0] = g;
+
+    const float reduction = -gainCache[1] (g, sampleRate, [] (float x, double) noexcept { return levelDb (x); });
+    return { L * g, R * g, 0.01f * p[7], reduction };
+}
+
+//==============================================================================
+// De-esser: a band-pass around "frequency" both detects the sibilance and is the only part of
+// the signal that gets attenuated (an 8:1 knee, limited to "range"). "listen" crossfades to the
+// band alone, so the user can hear what is being detected.
+DynamicsEngine::Processed DynamicsEngine::processFerrow (float L, float R, const float* p) noexcept
+{
+    float bL = L, bR = R;
+    processPair (0, Bandpass, (double) p[0], (double) p[4], 0.0, bL, bR);
+
+    const float sp = std::max (std::fabs (bR), std::fabs (bL));
+    float e = envelope[0];
+    const float k = sp > e ? timeCache[0] (0.25f, sampleRate, timeCoefficient) : timeCache[1] (p[5], sampleRate, timeCoefficient);
+    e = flushed (followStep (e, sp, k));
+    envelope[0] = e;
+
+    const float over = levelDb (e) - p[1];
+    const float r = std::min (softKnee (over, 0.875f, 3.0f), p[2]);
+    const float g = gainFromDb (-r);
+
+    // Subtract the attenuated share of the band from the full signal.
+    const float cL = L - (1.0f - g) * bL;
+    const float cR = R - (1.0f - g) * bR;
+
+    const float wL = cL + (bL - cL) * p[3];
+    const float wR = cR + (bR - cR) * p[3];
+    return { wL, wR, 0.01f * p[6], r };
+}
+
+} // namespace vendrelsuite

@@ -1,0 +1,74 @@
+// Three-band compressor with a complementary split: a one-pole low-pass takes the low band, a
+// second one-pole takes the mid band out of the rest, and the high band is what remains, so the
+// three bands sum back to the input (up to rounding) whatever the crossover settings.
+
+#include "DynamicsEngine.h"
+#include "../Numerics.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vendrelsuite
+{
+
+namespace
+{
+// One-pole smoothing fraction 1 - exp(-2 pi f / rate), in double, rounded to single.
+float onePoleFraction (float frequency, double rate) noexcept
+{
+    return (float) (1.0 - std::exp (-6.283185307179586 * (double) frequency / rate));
+}
+} // namespace
+
+DynamicsEngine::Processed DynamicsEngine::processMurrent (float L, float R, const float* p) noexcept
+{
+    const float aLo = gainCache[0] (p[0], sampleRate, onePoleFraction);
+    const float aHi = gainCache[1] (p[1], sampleRate, onePoleFraction);
+
+    // Split, left then right. The states are not flushed: they follow the signal itself.
+    crossover[0] += (L - crossover[0]) * aLo;
+    const float lowL = crossover[0];
+    const float restL = L - lowL;
+    crossover[1] += (restL - crossover[1]) * aHi;
+    const float midL = crossover[1];
+    const float highL = restL - midL;
+
+    crossover[2] += (R - crossover[2]) * aLo;
+    const float lowR = crossover[2];
+    const float restR = R - lowR;
+    crossover[3] += (restR - crossover[3]) * aHi;
+    const float midR = crossover[3];
+    const float highR = restR - midR;
+
+    const float bandL[3] = { lowL, midL, highL };
+    const float bandR[3] = { lowR, midR, highR };
+
+    // The low band gets slower detector times (20 ms up, 200 ms down) than the mid and high
+    // bands (3 ms up, 80 ms down), so bass cycles do not modulate their own gain.
+    const float attackMs[3] = { 20.0f, 3.0f, 3.0f };
+    const float releaseMs[3] = { 200.0f, 80.0f, 80.0f };
+    const float slope = 1.0f - 1.0f / p[5];
+
+    float sumL = 0.0f, sumR = 0.0f, largest = 0.0f;
+    for (int b = 0; b < 3; ++b)
+    {
+        const float bp = std::max (std::fabs (bandR[b]), std::fabs (bandL[b]));
+        float e = envelope[b];
+        // Slots 0/1 serve the low band's two times, 2/3 the shared times of the other two.
+        const float k = bp > e ? timeCache[b == 0 ? 0 : 2] (attackMs[b], sampleRate, timeCoefficient)
+                               : timeCache[b == 0 ? 1 : 3] (releaseMs[b], sampleRate, timeCoefficient);
+        e = flushed (followStep (e, bp, k));
+        envelope[b] = e;
+
+        const float r = softKnee (levelDb (e) - p[2 + b], slope, 3.0f);
+        const float g = gainFromDb (-r);
+        sumL += bandL[b] * g;
+        sumR += bandR[b] * g;
+        largest = std::max (largest, r);
+    }
+
+    const float m = gainCache[2] (p[6], sampleRate, gainFromDb);
+    return { sumL * m, sumR * m, 0.01f * p[7], largest };
+}
+
+} // namespace vendrelsuite
