@@ -219,11 +219,20 @@ bool hasPlainNumbers (const juce::XmlElement& state)
 {
     if (state.hasAttribute (cabinetRateId.toString()) && ! isPlainNumber (state.getStringAttribute (cabinetRateId.toString())))
         return false;
-    // The parameter tree takes its values from the children by their "id", whatever their tag.
+    // The parameter tree takes its values from the children by their "id", whatever their tag;
+    // two children with one id would give one parameter two values, and the one it keeps would
+    // change from one save and reload to the next.
+    juce::StringArray ids;
     for (const auto* child : state.getChildIterator())
+    {
         if (child->hasAttribute ("value") && ! isPlainNumber (child->getStringAttribute ("value")))
             return false;
-    return true;
+        if (child->hasAttribute ("id"))
+            ids.add (child->getStringAttribute ("id"));
+    }
+    const int count = ids.size();
+    ids.removeDuplicates (false);
+    return ids.size() == count;
 }
 
 } // namespace

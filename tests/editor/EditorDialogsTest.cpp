@@ -326,6 +326,9 @@ TEST_F (EditorDialogs, UnusableImpulseResponsesAreReportedAndChangeNothing)
         vendreltest::withHeaderBytes (aiffMono, dir.getChildFile ("3000-channels.aiff"), "COMM", 8, { 0x0b, 0xb8 }),
     };
     vendreltest::withHeaderBytes (hanging[1], hanging[1], "SSND", 0, { 'J', 'U', 'N', 'K' });
+    // 4-bit mono samples: a frame of 0 bytes, which the AIFF reader divided by.
+    const auto fourBits = vendreltest::withHeaderBytes (aiffMono, dir.getChildFile ("4-bit.aiff"), "COMM", 14, { 0x00, 0x04 });
+    vendreltest::withHeaderBytes (fourBits, fourBits, "SSND", 0, { 'J', 'U', 'N', 'K' });
 
     Fixture f (53);
     f.set ("output", -3.0f);
@@ -335,6 +338,7 @@ TEST_F (EditorDialogs, UnusableImpulseResponsesAreReportedAndChangeNothing)
 
     std::vector<juce::File> files (std::begin (unusable), std::end (unusable));
     files.insert (files.end(), std::begin (hanging), std::end (hanging));
+    files.push_back (fourBits);
     for (const auto& file : files)
     {
         SCOPED_TRACE (file.getFileName().toStdString());

@@ -186,6 +186,7 @@ TEST (State, TextTheXmlParserCannotTakeSafelyIsRefused)
         { "exponent of ten digits", rawBlob (head + crush80 + "<PARAM id=\"blend\" value=\"1e4574836480\"/>" + tail), false },
         { "value that is not a number", rawBlob (head + "<PARAM id=\"crush\" value=\"eighty\"/>" + tail), false },
         { "exponent of ten digits, other tag", rawBlob (head + crush80 + "<PARAMS id=\"blend\" value=\"5e4574836480\"/>" + tail), false },
+        { "one parameter twice", rawBlob (head + crush80 + "<PARAM id=\"crush\" value=\"70\"/>" + tail), false },
         { "repeated attribute", rawBlob (head + "<PARAM id=\"crush\" id=\"crush\" value=\"80\"/>" + tail), false },
         { "nested 16 deep", rawBlob (head + crush80 + "<a><b><c><d><e><f><g><h><i><j><k><l><m><n><o/></n></m></l></k></j></i></h></g></f></e></d></c></b></a>" + tail), true },
         { "nested 17 deep", rawBlob (head + crush80 + "<a><b><c><d><e><f><g><h><i><j><k><l><m><n><o><p/></o></n></m></l></k></j></i></h></g></f></e></d></c></b></a>" + tail), false },
