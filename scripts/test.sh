@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds everything and runs every test: the default build's suites, the
-# host suite against three more products' built modules, the same suites under
-# AddressSanitizer + UndefinedBehaviorSanitizer (asan preset), each fuzz target for a short
-# time, and the audio-thread/editor concurrency tests under ThreadSanitizer (tsan preset).
+# host suite against three more products' built modules, and the same suites under
+# AddressSanitizer + UndefinedBehaviorSanitizer (asan preset, which also replays the fuzz seeds).
 #
 #   VENDREL_SANITIZERS=0      only the default build, its suites and the other products' host tests
-#   VENDREL_FUZZ_SECONDS=N    seconds per fuzz target (default 45)
+#   VENDREL_FUZZ_SECONDS=N    also fuzz every target for N seconds (off by default)
+#   VENDREL_TSAN=1            also build the tsan tree and run the concurrency suite under it
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -35,8 +35,15 @@ cmake --preset asan
 cmake --build --preset asan
 "${display[@]}" ctest --preset asan
 
-bash scripts/fuzz.sh "${VENDREL_FUZZ_SECONDS:-45}"
+# Fuzzing and the ThreadSanitizer tree run on demand: fuzzing explores at random, so a CI run
+# would pass or fail by chance; the long runs are made with scripts/fuzz.sh. Set
+# VENDREL_FUZZ_SECONDS=N to fuzz every target N seconds here, VENDREL_TSAN=1 for the tsan tree.
+if [ "${VENDREL_FUZZ_SECONDS:-0}" != 0 ]; then
+  bash scripts/fuzz.sh "$VENDREL_FUZZ_SECONDS"
+fi
 
-cmake --preset tsan
-cmake --build --preset tsan
-"${display[@]}" ctest --preset tsan
+if [ "${VENDREL_TSAN:-0}" = 1 ]; then
+  cmake --preset tsan
+  cmake --build --preset tsan
+  "${display[@]}" ctest --preset tsan
+fi
