@@ -26,6 +26,13 @@ constexpr juce::int64 largestPresetBytes = 16 * 1024 * 1024;
 // and no louder than largestCabinetSample (4.0). Anything else is refused and the stored response stays as it was.
 bool decodeCabinet (const juce::String& encoded, std::vector<float>& samples)
 {
+    // The form begins with the byte count in decimal and a '.'; the framework allocates that
+    // count before decoding, so a count of "-1" or "4000000000" is refused before it gets there.
+    const auto count = encoded.upToFirstOccurrenceOf (".", false, false);
+    if (! encoded.containsChar ('.') || count.isEmpty() || count.length() > 4 || ! count.containsOnly ("0123456789")
+        || count.getIntValue() > 8192)
+        return false;
+
     juce::MemoryBlock bytes;
     if (! bytes.fromBase64Encoding (encoded))
         return false;

@@ -312,7 +312,9 @@ TEST (Cabinet, RefusedResponsesLeaveTheStoredOneButRestoreParameters)
     sixBytes.fillWith (1);
 
     for (const auto& encoded : { encodeFloats (tooLong), encodeFloats (withLoud), encodeFloats (withNan),
-                                 sixBytes.toBase64Encoding(), juce::String ("not base64 at all"), juce::String() })
+                                 sixBytes.toBase64Encoding(), juce::String ("not base64 at all"), juce::String(),
+                                 // byte counts the decoder would have allocated before decoding
+                                 juce::String ("-1.ABCD"), juce::String ("4000000000.ABCD") })
     {
         Processor p (53);
         p.installCabinet ({ 0.25f, 0.5f }, 44100.0, "kept.wav");
