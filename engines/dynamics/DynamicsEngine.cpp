@@ -171,14 +171,7 @@ void DynamicsEngine::processPair (int k, FilterType type, double frequency, doub
 {
     auto& l = sections[2 * k];
     auto& r = sections[2 * k + 1];
-    designSection (l, type, frequency, q, gainDb, sampleRate);
-    // The right section gets the very request the left one just had, so its design is the left
-    // one's: copied rather than worked out a second time (the state is its own).
-    if (r.type != l.type || r.frequency != l.frequency || r.q != l.q || r.gainDb != l.gainDb || r.designRate != l.designRate)
-    {
-        r.b0 = l.b0; r.b1 = l.b1; r.b2 = l.b2; r.a1 = l.a1; r.a2 = l.a2;
-        r.type = l.type; r.frequency = l.frequency; r.q = l.q; r.gainDb = l.gainDb; r.designRate = l.designRate;
-    }
+    designPair (l, r, type, frequency, q, gainDb, sampleRate);
     left = (float) l.run (left);
     right = (float) r.run (right);
 }

@@ -83,6 +83,15 @@ inline void designSection (BiquadSection& s, FilterType type, double frequency, 
         computeSection (s, type, f, Q, gainDb, rate);
 }
 
+// Two sections of a pair get the same request, so the right one takes the left one's design
+// (coefficients and cache alike) instead of working it out a second time; its state is its own.
+inline void designPair (BiquadSection& l, BiquadSection& r, FilterType type, double frequency, double q, double gainDb, double rate) noexcept
+{
+    designSection (l, type, frequency, q, gainDb, rate);
+    r.b0 = l.b0; r.b1 = l.b1; r.b2 = l.b2; r.a1 = l.a1; r.a2 = l.a2;
+    r.frequency = l.frequency; r.q = l.q; r.gainDb = l.gainDb; r.designRate = l.designRate; r.type = l.type;
+}
+
 // expm1(-1 / (t rate 0.001)) rounded to float: the per-sample step of a one-pole follower with
 // time constant t milliseconds, as a negative fraction (-1, 0). Times at or below 0.001 ms are
 // raised to 0.001 ms so the exponent never divides by zero.

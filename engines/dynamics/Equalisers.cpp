@@ -44,15 +44,6 @@ inline float toSingle (double y) noexcept
     return x;
 }
 
-// Two sections of a pair get the same request, so the right one takes the left one's design
-// (coefficients and cache alike) instead of working it out a second time; its state is its own.
-inline void designPair (BiquadSection& l, BiquadSection& r, FilterType type, double frequency, double q, double gainDb, double rate) noexcept
-{
-    designSection (l, type, frequency, q, gainDb, rate);
-    r.b0 = l.b0; r.b1 = l.b1; r.b2 = l.b2; r.a1 = l.a1; r.a2 = l.a2;
-    r.frequency = l.frequency; r.q = l.q; r.gainDb = l.gainDb; r.designRate = l.designRate; r.type = l.type;
-}
-
 inline void runPair (BiquadSection* pair, float& left, float& right) noexcept
 {
     left = toSingle (pair[0].run (left));
