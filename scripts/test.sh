@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds everything and runs every test: the default build's suites, the
-# host suite against three more products' built modules, and the same suites under
-# AddressSanitizer + UndefinedBehaviorSanitizer (asan preset, which also replays the fuzz seeds).
+# host suite against three more products' built modules, the same suites under
+# AddressSanitizer + UndefinedBehaviorSanitizer (asan preset, which also replays the fuzz seeds),
+# a short fuzzing run of every target, and the concurrency suite under ThreadSanitizer.
 #
 #   VENDREL_SANITIZERS=0      only the default build, its suites and the other products' host tests
-#   VENDREL_FUZZ_SECONDS=N    also fuzz every target for N seconds (off by default)
-#   VENDREL_TSAN=1            also build the tsan tree and run the concurrency suite under it
+#   VENDREL_FUZZ_SECONDS=N    seconds of fuzzing per target (default 60; 0 leaves fuzzing out)
+#   VENDREL_TSAN=0            leaves the tsan tree out
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -35,14 +36,13 @@ cmake --preset asan
 cmake --build --preset asan
 "${display[@]}" ctest --preset asan
 
-# Fuzzing and the ThreadSanitizer tree run on demand: fuzzing explores at random, so a CI run
-# would pass or fail by chance; the long runs are made with scripts/fuzz.sh. Set
-# VENDREL_FUZZ_SECONDS=N to fuzz every target N seconds here, VENDREL_TSAN=1 for the tsan tree.
-if [ "${VENDREL_FUZZ_SECONDS:-0}" != 0 ]; then
-  bash scripts/fuzz.sh "$VENDREL_FUZZ_SECONDS"
+# A minute per fuzz target from an empty corpus with the fixed seed: the beginning of the long
+# runs made with scripts/fuzz.sh, so it is the same exploration on every machine.
+if [ "${VENDREL_FUZZ_SECONDS:-60}" != 0 ]; then
+  VENDREL_FUZZ_FRESH=1 bash scripts/fuzz.sh "${VENDREL_FUZZ_SECONDS:-60}"
 fi
 
-if [ "${VENDREL_TSAN:-0}" = 1 ]; then
+if [ "${VENDREL_TSAN:-1}" != 0 ]; then
   cmake --preset tsan
   cmake --build --preset tsan
   "${display[@]}" ctest --preset tsan
