@@ -56,6 +56,7 @@ target_sources(VendrelPlugin PRIVATE
     shell/Processor.cpp
     shell/BlockProcessing.cpp
     shell/State.cpp
+    shell/AudioFileLimits.cpp
     shell/Registration.cpp)
 
 # The editor's sources live in editor/ and are picked up as they are added.

@@ -14,6 +14,8 @@ std::optional<std::vector<float>> readImpulseResponse (const juce::File& file, d
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
 
+    if (! hasSoundMetadataChunks (file))
+        return std::nullopt;
     const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
     if (reader == nullptr)
         return std::nullopt;

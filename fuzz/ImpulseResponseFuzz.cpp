@@ -8,6 +8,7 @@
 #include "FuzzSupport.h"
 
 #include "editor/ImpulseResponseImport.h"
+#include "shell/AudioFileLimits.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -24,9 +25,12 @@ std::unique_ptr<juce::AudioFormatReader> readerFor (std::uint8_t kind, const std
         case 1: format = std::make_unique<juce::AiffAudioFormat>(); break;
         default: format = std::make_unique<juce::FlacAudioFormat>(); break;
     }
-    // The reader owns the stream, and the format deletes it when it cannot make one.
-    return std::unique_ptr<juce::AudioFormatReader> (
-        format->createReaderFor (new juce::MemoryInputStream (bytes, size, false), true));
+    // As the import does: the metadata chunks are checked before a reader is made. The reader
+    // owns the stream, and the format deletes it when it cannot make one.
+    auto stream = std::make_unique<juce::MemoryInputStream> (bytes, size, false);
+    if (! vendrel::hasSoundMetadataChunks (*stream))
+        return {};
+    return std::unique_ptr<juce::AudioFormatReader> (format->createReaderFor (stream.release(), true));
 }
 } // namespace
 

@@ -354,6 +354,70 @@ TEST_F (EditorDialogs, UnusableImpulseResponsesAreReportedAndChangeNothing)
     }
 }
 
+// Metadata chunks the framework's readers load while opening a file: one that claims more than
+// the file holds, or counts more markers than it has room for, kept the reader busy for seconds
+// (minutes under the sanitizers) before anything was read. Such files are refused at once; the
+// same chunks, honest, still import.
+TEST_F (EditorDialogs, MetadataChunksMustHoldWhatTheyClaim)
+{
+    juce::WavAudioFormat wav;
+    juce::AiffAudioFormat aiff;
+    const auto ones = audioOf (1, 16, [] (int, int) { return 0.5f; });
+    const auto wavFile = writeAudio (dir.getChildFile ("plain.wav"), wav, 48000.0, 32, ones);
+    const auto aiffFile = writeAudio (dir.getChildFile ("plain.aiff"), aiff, 48000.0, 16, ones);
+    const auto file = [this] (const char* name) { return dir.getChildFile (name); };
+    using vendreltest::withChunks;
+
+    struct Case
+    {
+        juce::File file;
+        bool imports;
+    };
+    // A "smpl" body holds 36 bytes of sampler fields, the loop count at byte 28, then 24 bytes per
+    // loop; a "cue " body the cue count, then 24 bytes per cue. The counts here are the largest:
+    // the reader stops only where the claimed size ends (about 190000 loops, 43000 cues).
+    const Case cases[] = {
+        { withChunks (wavFile, file ("smpl-4-MB.wav"), "smpl", 0x00460034u,
+                      { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff, 0xff, 0x7f, 0, 0, 0, 0 }), false },
+        { withChunks (wavFile, file ("cue-1-MB.wav"), "cue ", 0x00100000u, { 0xff, 0xff, 0xff, 0x7f }), false },
+        { withChunks (wavFile, file ("bext-2-GB.wav"), "bext", 0x80000000u, { 0 }), false },
+        { withChunks (aiffFile, file ("mark-65535.aiff"), "MARK", 2, { 0xff, 0xff }, 8), false },
+        { withChunks (aiffFile, file ("comt-65535.aiff"), "COMT", 2, { 0xff, 0xff }, 8), false },
+        { withChunks (aiffFile, file ("inst-1-GB.aiff"), "INST", 0x40000000u, { 60, 0 }), false },
+        // One loop of 24 bytes after the 36-byte header; one cue of 24 bytes.
+        { withChunks (wavFile, file ("smpl-one-loop.wav"), "smpl", 60,
+                      { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 60, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0,
+                        0, 0, 0, 0, 7, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 }), true },
+        { withChunks (wavFile, file ("cue-one.wav"), "cue ", 28,
+                      { 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 'd', 'a', 't', 'a', 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0 }), true },
+        // One marker: id 1, position 3, the name "cue" (count byte + 3 letters: even, no pad).
+        { withChunks (aiffFile, file ("mark-one.aiff"), "MARK", 12, { 0, 1, 0, 1, 0, 0, 0, 3, 3, 'c', 'u', 'e' }), true },
+        // A chunk the readers skip may say anything.
+        { withChunks (wavFile, file ("unknown-chunk.wav"), "junk", 0x7fffffffu, { 0 }), true },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.file.getFileName().toStdString());
+        Fixture f (53);
+        f.processor.prepareToPlay (48000.0, 256);
+        f.complete (Editor::loadImpulseResponseDialog, c.file);
+        if (c.imports)
+        {
+            EXPECT_TRUE (f.warnings.empty());
+            EXPECT_EQ (f.processor.cabinetName, c.file.getFileName());
+            EXPECT_EQ (f.processor.cabinetIR, std::vector<float> (16, 0.5f));
+        }
+        else
+        {
+            EXPECT_EQ (f.warnings.size(), 1u);
+            if (! f.warnings.empty())
+                EXPECT_EQ (f.warnings[0].title, "IR load failed");
+            EXPECT_TRUE (f.processor.cabinetIR.empty());
+        }
+    }
+}
+
 // What the import installs, the host's saved session brings back: up to the loudest sample a
 // state keeps.
 TEST_F (EditorDialogs, ImportedResponsesSurviveTheSessionsSaveAndReload)

@@ -47,6 +47,11 @@ TEST_F (RenderTool, RefusesBadInputWithOneLineAndNoOutputFile)
     writeMaterial ("stereo.aiff", 2, 4410);
     const auto huge = vendreltest::withHeaderBytes (scratch / "stereo.aiff", scratch / "huge-samples.aiff", "COMM", 14, { 0x80, 0x00 });
     vendreltest::withHeaderBytes (huge, huge, "SSND", 0, { 'J', 'U', 'N', 'K' });
+    // A sampler chunk claiming 4.5 MB in a file of a few hundred bytes: the framework's reader
+    // spent seconds turning the zeros it allocated into loop entries.
+    writeMaterial ("short.wav", 2, 16);
+    vendreltest::withChunks (scratch / "short.wav", scratch / "lying-smpl.wav", "smpl", 0x00460034u, { 0x46, 0, 0, 0 });
+    (scratch / "short.wav").deleteFile();
     (scratch / "stereo.aiff").deleteFile();
     (scratch / "notes.wav").replaceWithText ("these are notes, not audio\n");
     Processor (6).savePreset (scratch / "other.vendrelpreset");
@@ -68,6 +73,8 @@ TEST_F (RenderTool, RefusesBadInputWithOneLineAndNoOutputFile)
         { "three channels", [&] { return juce::StringArray { path ("three.wav"), out }; }, exitFailure, { "3 channels", "mono and stereo" } },
         { "frames too large to read", [&] { return juce::StringArray { path ("huge-samples.aiff"), out }; }, exitFailure,
           { "cannot read", "huge-samples.aiff" } },
+        { "metadata chunk larger than the file", [&] { return juce::StringArray { path ("lying-smpl.wav"), out }; }, exitFailure,
+          { "cannot read", "lying-smpl.wav" } },
         { "unknown product", [&] { return juce::StringArray { "--product", "99", out }; }, exitUsage, { "unknown product 99", "2 to 62" } },
         { "product not a number", [&] { return juce::StringArray { "--product", "five", out }; }, exitUsage, { "unknown product five", "2 to 62" } },
         { "unknown parameter", [&] { return juce::StringArray { "--set", "loudness=3", out }; }, exitUsage,

@@ -271,7 +271,8 @@ std::optional<Failure> openInput (const Options& options, Source& source)
     formats.registerFormat (new juce::AiffAudioFormat(), false);
     formats.registerFormat (new juce::FlacAudioFormat(), false);
 
-    source.reader.reset (formats.createReaderFor (file));
+    if (hasSoundMetadataChunks (file))
+        source.reader.reset (formats.createReaderFor (file));
     if (source.reader == nullptr || ! hasReadableFrames (*source.reader))
         return Failure { exitFailure, "cannot read " + name + " as audio: readable formats are WAV, AIFF and FLAC" };
 

@@ -1,0 +1,155 @@
+#include "AudioFileLimits.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+namespace vendrel
+{
+namespace
+{
+
+using Id = std::array<char, 4>;
+
+bool is (const Id& id, const char* name) noexcept { return std::memcmp (id.data(), name, 4) == 0; }
+
+std::uint32_t littleEndian32 (const std::uint8_t* p) noexcept
+{
+    return (std::uint32_t) p[0] | ((std::uint32_t) p[1] << 8) | ((std::uint32_t) p[2] << 16) | ((std::uint32_t) p[3] << 24);
+}
+
+std::uint32_t bigEndian32 (const std::uint8_t* p) noexcept
+{
+    return ((std::uint32_t) p[0] << 24) | ((std::uint32_t) p[1] << 16) | ((std::uint32_t) p[2] << 8) | (std::uint32_t) p[3];
+}
+
+// Reads exactly `size` bytes at `position`; false past the end.
+bool readAt (juce::InputStream& stream, std::int64_t position, void* into, int size)
+{
+    return stream.setPosition (position) && stream.read (into, size) == size;
+}
+
+// A chunk starting at `start` (its 8-byte header included) whose body of `length` bytes must lie
+// inside a stream of `total` bytes. All in 64 bits: start + 8 + 4 GB cannot overflow.
+bool fits (std::int64_t start, std::uint64_t length, std::int64_t total) noexcept
+{
+    return (std::uint64_t) start + 8 + length <= (std::uint64_t) total;
+}
+
+// `end` is where the outer chunk says the file ends: the readers stop there, so the walk does too.
+bool wavIsSound (juce::InputStream& stream, std::int64_t total, std::int64_t end, bool rf64)
+{
+    total = std::min (total, end);
+    // RF64 keeps the real data size in "ds64" (riff size, data size, ...) and writes 0xFFFFFFFF in
+    // the "data" header; the reader skips the data by the former, so the walk does too.
+    std::uint64_t rf64DataSize = 0;
+    std::int64_t position = 12;
+    while (position + 8 <= total)
+    {
+        std::uint8_t header[8];
+        if (! readAt (stream, position, header, 8))
+            return true;
+        Id id;
+        std::memcpy (id.data(), header, 4);
+        std::uint64_t length = littleEndian32 (header + 4);
+
+        if (rf64 && is (id, "ds64") && length >= 16)
+        {
+            std::uint8_t sizes[16];
+            if (readAt (stream, position + 8, sizes, 16))
+                rf64DataSize = (std::uint64_t) littleEndian32 (sizes + 8) | ((std::uint64_t) littleEndian32 (sizes + 12) << 32);
+        }
+        else if (is (id, "data"))
+        {
+            if (rf64 && length == 0xffffffffu && rf64DataSize > 0)
+                length = rf64DataSize;
+            // Audio that runs past the end is read as far as it goes; nothing follows it.
+            if (! fits (position, length, total))
+                return true;
+        }
+        else if (is (id, "smpl") || is (id, "cue ") || is (id, "bext") || is (id, "inst") || is (id, "INST"))
+        {
+            // Loaded whole at the size the header gives; the loops and cues are then bounded by
+            // that size, so a chunk inside the file costs no more than the file's own bytes.
+            if (! fits (position, length, total))
+                return false;
+        }
+        // The reader aligns chunks to even offsets.
+        position += 8 + (std::int64_t) length + (std::int64_t) (length & 1);
+    }
+    return true;
+}
+
+bool aiffIsSound (juce::InputStream& stream, std::int64_t total, std::int64_t end)
+{
+    total = std::min (total, end);
+    std::int64_t position = 12;
+    while (position + 8 <= total)
+    {
+        std::uint8_t header[8];
+        if (! readAt (stream, position, header, 8))
+            return true;
+        Id id;
+        std::memcpy (id.data(), header, 4);
+        const std::uint64_t length = bigEndian32 (header + 4);
+
+        if (is (id, "SSND"))
+        {
+            if (! fits (position, length, total))
+                return true;
+        }
+        else if (is (id, "MARK") || is (id, "COMT"))
+        {
+            // A 16-bit count, then the entries: a marker is an id (2), a position (4) and a Pascal
+            // string padded to even length (at least 2); a comment a time stamp (4), a marker id
+            // (2) and a text length (2). At least 8 bytes each, read count times regardless of the
+            // chunk's size.
+            std::uint8_t count[2];
+            if (! fits (position, length, total) || length < 2 || ! readAt (stream, position + 8, count, 2))
+                return false;
+            const std::uint64_t entries = ((std::uint64_t) count[0] << 8) | count[1];
+            if (2 + 8 * entries > length)
+                return false;
+        }
+        else if (is (id, "INST"))
+        {
+            if (! fits (position, length, total))
+                return false;
+        }
+        position += 8 + (std::int64_t) length + (std::int64_t) (length & 1);
+    }
+    return true;
+}
+
+} // namespace
+
+bool hasSoundMetadataChunks (juce::InputStream& stream)
+{
+    const auto total = (std::int64_t) stream.getTotalLength();
+    std::uint8_t header[12];
+    bool sound = true;
+    if (total >= 12 && readAt (stream, 0, header, 12))
+    {
+        Id outer, kind;
+        std::memcpy (outer.data(), header, 4);
+        std::memcpy (kind.data(), header + 8, 4);
+        // RF64 writes 0xFFFFFFFF as its outer size (the real one is in "ds64"): the stream's end.
+        if (is (outer, "RIFF") && is (kind, "WAVE"))
+            sound = wavIsSound (stream, total, 8 + (std::int64_t) littleEndian32 (header + 4), false);
+        else if (is (outer, "RF64") && is (kind, "WAVE"))
+            sound = wavIsSound (stream, total, total, true);
+        else if (is (outer, "FORM") && (is (kind, "AIFF") || is (kind, "AIFC")))
+            sound = aiffIsSound (stream, total, 8 + (std::int64_t) bigEndian32 (header + 4));
+    }
+    stream.setPosition (0);
+    return sound;
+}
+
+bool hasSoundMetadataChunks (const juce::File& file)
+{
+    juce::FileInputStream stream (file);
+    return stream.openedOk() && hasSoundMetadataChunks (stream);
+}
+
+} // namespace vendrel
