@@ -114,7 +114,8 @@ void writeStates (const juce::File& out)
 }
 
 //==============================================================================
-juce::MemoryBlock audioFile (juce::AudioFormat& format, double rate, int channels, int bits, int frames)
+juce::MemoryBlock audioFile (juce::AudioFormat& format, double rate, int channels, int bits, int frames,
+                             const juce::StringPairArray& metadata = {})
 {
     juce::AudioBuffer<float> audio (channels, frames);
     for (int c = 0; c < channels; ++c)
@@ -124,7 +125,7 @@ juce::MemoryBlock audioFile (juce::AudioFormat& format, double rate, int channel
     juce::MemoryBlock block;
     auto stream = std::make_unique<juce::MemoryOutputStream> (block, false);
     std::unique_ptr<juce::AudioFormatWriter> writer (
-        format.createWriterFor (stream.get(), rate, (unsigned int) channels, bits, {}, 0));
+        format.createWriterFor (stream.get(), rate, (unsigned int) channels, bits, metadata, 0));
     if (writer == nullptr)
         return {};
     stream.release(); // the writer owns it now
@@ -170,6 +171,33 @@ void writeAudio (const juce::File& out)
             throw std::runtime_error (std::string ("cannot make ") + s.name);
         write (dir, s.name, prefixed ({ s.kind, s.rateIndex }, file));
     }
+
+    // The metadata chunks the readers load while opening a file: sampler loops and cues in WAV
+    // ("smpl", "cue ", "LIST"), markers and comments in AIFF ("MARK", "COMT"), as the framework's
+    // writers lay them out.
+    const auto pairs = [] (std::initializer_list<std::pair<const char*, const char*>> list)
+    {
+        juce::StringPairArray metadata;
+        for (const auto& [key, value] : list)
+            metadata.set (key, value);
+        return metadata;
+    };
+    const auto wavMetadata = pairs ({ { "NumSampleLoops", "2" }, { "MidiUnityNote", "60" },
+                                      { "Loop0Start", "4" }, { "Loop0End", "20" }, { "Loop1Start", "8" }, { "Loop1End", "30" },
+                                      { "NumCuePoints", "2" }, { "Cue0Identifier", "1" }, { "Cue0Offset", "3" },
+                                      { "Cue1Identifier", "2" }, { "Cue1Offset", "9" },
+                                      { "NumCueLabels", "1" }, { "CueLabel0Identifier", "1" }, { "CueLabel0Text", "hit" } });
+    const auto aiffMetadata = pairs ({ { "NumCuePoints", "2" }, { "Cue0Identifier", "1" }, { "Cue0Offset", "3" },
+                                       { "CueLabel0Text", "hit" }, { "Cue1Identifier", "2" }, { "Cue1Offset", "9" },
+                                       { "CueLabel1Text", "tail" },
+                                       { "NumCueNotes", "1" }, { "CueNote0TimeStamp", "0" }, { "CueNote0Identifier", "1" },
+                                       { "CueNote0Text", "room" } });
+    const auto wavMarked = audioFile (wav, 48000.0, 2, 16, 40, wavMetadata);
+    const auto aiffMarked = audioFile (aiff, 44100.0, 1, 16, 40, aiffMetadata);
+    if (wavMarked.isEmpty() || aiffMarked.isEmpty())
+        throw std::runtime_error ("cannot make the files with metadata");
+    write (dir, "wav-16bit-loops-cues", prefixed ({ 0, 0 }, wavMarked));
+    write (dir, "aiff-16bit-markers-comments", prefixed ({ 1, 1 }, aiffMarked));
 }
 
 //==============================================================================

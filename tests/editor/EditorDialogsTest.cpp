@@ -62,12 +62,12 @@ juce::MemoryBlock wrapXml (const juce::String& xml)
 
 // Writes audio with one of the framework's writers; 32 bits in WAV means float samples.
 juce::File writeAudio (const juce::File& file, juce::AudioFormat& format, double rate, int bits,
-                       const juce::AudioBuffer<float>& audio)
+                       const juce::AudioBuffer<float>& audio, const juce::StringPairArray& metadata = {})
 {
     file.deleteFile();
     auto stream = std::make_unique<juce::FileOutputStream> (file);
     std::unique_ptr<juce::AudioFormatWriter> writer (
-        format.createWriterFor (stream.get(), rate, (unsigned int) audio.getNumChannels(), bits, {}, 0));
+        format.createWriterFor (stream.get(), rate, (unsigned int) audio.getNumChannels(), bits, metadata, 0));
     EXPECT_NE (writer, nullptr) << file.getFullPathName();
     if (writer == nullptr)
         return file;
@@ -368,6 +368,16 @@ TEST_F (EditorDialogs, MetadataChunksMustHoldWhatTheyClaim)
     const auto file = [this] (const char* name) { return dir.getChildFile (name); };
     using vendreltest::withChunks;
 
+    // Loops, cues, markers and comments as the framework's own writers lay them out.
+    juce::StringPairArray wavMarks, aiffMarks;
+    for (const auto& [key, value] : { std::pair { "NumSampleLoops", "2" }, { "Loop0Start", "1" }, { "Loop0End", "9" }, { "Loop1Start", "2" },
+                                      { "Loop1End", "12" }, { "NumCuePoints", "1" }, { "Cue0Identifier", "1" }, { "Cue0Offset", "3" } })
+        wavMarks.set (key, value);
+    for (const auto& [key, value] : { std::pair { "NumCuePoints", "2" }, { "Cue0Identifier", "1" }, { "Cue0Offset", "3" }, { "CueLabel0Text", "hit" },
+                                      { "Cue1Identifier", "2" }, { "Cue1Offset", "9" }, { "CueLabel1Text", "tail" }, { "NumCueNotes", "1" },
+                                      { "CueNote0Identifier", "1" }, { "CueNote0Text", "room" } })
+        aiffMarks.set (key, value);
+
     struct Case
     {
         juce::File file;
@@ -392,6 +402,8 @@ TEST_F (EditorDialogs, MetadataChunksMustHoldWhatTheyClaim)
                       { 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 'd', 'a', 't', 'a', 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 0, 0 }), true },
         // One marker: id 1, position 3, the name "cue" (count byte + 3 letters: even, no pad).
         { withChunks (aiffFile, file ("mark-one.aiff"), "MARK", 12, { 0, 1, 0, 1, 0, 0, 0, 3, 3, 'c', 'u', 'e' }), true },
+        { writeAudio (file ("written-loops.wav"), wav, 48000.0, 32, ones, wavMarks), true },
+        { writeAudio (file ("written-markers.aiff"), aiff, 48000.0, 16, ones, aiffMarks), true },
         // A chunk the readers skip may say anything.
         { withChunks (wavFile, file ("unknown-chunk.wav"), "junk", 0x7fffffffu, { 0 }), true },
     };
