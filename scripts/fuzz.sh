@@ -68,9 +68,9 @@ for target in "${targets[@]}"; do
   mkdir -p "$corpus"
   # A preset file is a state blob: both read the state's tokens.
   dict="fuzz/${target/preset/state}.dict"
-  # One input may take up to a minute under the sanitizers: the framework's AIFF reader spends
-  # tens of seconds on a 100-byte file whose marker chunks claim 65535 cues each (about a second
-  # unsanitized). Slower than that counts as a hang.
+  # An input slower than a minute counts as a hang. The slowest found so far were files whose
+  # metadata chunks claimed far more than they held (seconds unsanitized, over a minute under the
+  # sanitizers); the import now refuses those before the framework's reader sees them.
   options=(-seed="$seed" -reload=0 -max_total_time="$seconds" -timeout=60 -rss_limit_mb=4096 -print_final_stats=1
            -artifact_prefix="$fuzz/artifacts/$target-")
   if [ -f "$dict" ]; then options+=(-dict="$dict"); fi
