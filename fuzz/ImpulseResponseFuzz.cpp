@@ -12,8 +12,42 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace
 {
+// The bytes as a file presents them. The framework's memory stream stops its position at the
+// end, a file's position moves past it (and the readers rely on that to leave a chunk whose
+// pad byte is missing), so the import is fuzzed with a stream that behaves as a file does.
+class FileLikeStream final : public juce::InputStream
+{
+public:
+    FileLikeStream (const std::uint8_t* d, std::size_t n) : data (d), size ((juce::int64) n) {}
+
+    juce::int64 getTotalLength() override { return size; }
+    bool isExhausted() override { return position >= size; }
+    juce::int64 getPosition() override { return position; }
+    bool setPosition (juce::int64 newPosition) override
+    {
+        position = std::max<juce::int64> (newPosition, 0);
+        return position == newPosition;
+    }
+    int read (void* destination, int wanted) override
+    {
+        if (wanted <= 0 || position >= size)
+            return 0;
+        const auto n = (int) std::min<juce::int64> (wanted, size - position);
+        std::memcpy (destination, data + position, (size_t) n);
+        position += n;
+        return n;
+    }
+
+private:
+    const std::uint8_t* data;
+    juce::int64 size, position = 0;
+};
+
 constexpr double rates[] = { 48000.0, 44100.0, 96000.0, 8000.0, 384000.0, 22050.0, 192000.0, 11025.0 };
 
 std::unique_ptr<juce::AudioFormatReader> readerFor (std::uint8_t kind, const std::uint8_t* bytes, std::size_t size)
@@ -27,7 +61,7 @@ std::unique_ptr<juce::AudioFormatReader> readerFor (std::uint8_t kind, const std
     }
     // As the import does: the metadata chunks are checked before a reader is made. The reader
     // owns the stream, and the format deletes it when it cannot make one.
-    auto stream = std::make_unique<juce::MemoryInputStream> (bytes, size, false);
+    auto stream = std::make_unique<FileLikeStream> (bytes, size);
     if (! vendrel::hasSoundMetadataChunks (*stream))
         return {};
     return std::unique_ptr<juce::AudioFormatReader> (format->createReaderFor (stream.release(), true));

@@ -37,15 +37,17 @@ bool fits (std::int64_t start, std::uint64_t length, std::int64_t total) noexcep
     return (std::uint64_t) start + 8 + length <= (std::uint64_t) total;
 }
 
-// `end` is where the outer chunk says the file ends: the readers stop there, so the walk does too.
+// `end` is where the outer chunk says the file ends: the readers look at no chunk starting
+// there or later, so the walk stops there too; what a chunk holds is measured against the
+// stream's real size `total`.
 bool wavIsSound (juce::InputStream& stream, std::int64_t total, std::int64_t end, bool rf64)
 {
-    total = std::min (total, end);
+    const auto limit = std::min (total, end);
     // RF64 keeps the real data size in "ds64" (riff size, data size, ...) and writes 0xFFFFFFFF in
     // the "data" header; the reader skips the data by the former, so the walk does too.
     std::uint64_t rf64DataSize = 0;
     std::int64_t position = 12;
-    while (position + 8 <= total)
+    while (position + 8 <= limit)
     {
         std::uint8_t header[8];
         if (! readAt (stream, position, header, 8))
@@ -68,6 +70,15 @@ bool wavIsSound (juce::InputStream& stream, std::int64_t total, std::int64_t end
             if (! fits (position, length, total))
                 return true;
         }
+        else if (is (id, "LIST"))
+        {
+            // An associated-data list ("adtl") is walked sub-chunk by sub-chunk until its end; at
+            // the end of the file every read gives 0 and the walk stands still, so a list reaching
+            // past the end never finished. It must end inside (a missing pad byte after it is
+            // harmless: a file's position can move past its end, and the walk then stops).
+            if (! fits (position, length, total))
+                return false;
+        }
         else if (is (id, "smpl") || is (id, "cue ") || is (id, "bext") || is (id, "inst") || is (id, "INST"))
         {
             // Loaded whole at the size the header gives; the loops and cues are then bounded by
@@ -83,9 +94,9 @@ bool wavIsSound (juce::InputStream& stream, std::int64_t total, std::int64_t end
 
 bool aiffIsSound (juce::InputStream& stream, std::int64_t total, std::int64_t end)
 {
-    total = std::min (total, end);
+    const auto limit = std::min (total, end);
     std::int64_t position = 12;
-    while (position + 8 <= total)
+    while (position + 8 <= limit)
     {
         std::uint8_t header[8];
         if (! readAt (stream, position, header, 8))

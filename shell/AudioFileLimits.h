@@ -11,7 +11,9 @@
 //   AIFF reader reads as many markers and comments as a "MARK" or "COMT" chunk counts, whatever
 //   the chunk's size. A 400-byte file claiming a 4.5 MB "smpl" chunk kept the reader busy for
 //   seconds (minutes under the sanitizers), and each AIFF chunk counting 65535 markers costs about
-//   a second. Such chunks must lie inside the file and have room for what they count.
+//   a second. Worse, the WAV reader walks a "LIST" of cue labels until the list's end, and at the
+//   end of the file it stands still: a list reaching past the end hung it for good. Such chunks
+//   must lie inside the file and have room for what they count.
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -391,6 +391,9 @@ TEST_F (EditorDialogs, MetadataChunksMustHoldWhatTheyClaim)
                       { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff, 0xff, 0x7f, 0, 0, 0, 0 }), false },
         { withChunks (wavFile, file ("cue-1-MB.wav"), "cue ", 0x00100000u, { 0xff, 0xff, 0xff, 0x7f }), false },
         { withChunks (wavFile, file ("bext-2-GB.wav"), "bext", 0x80000000u, { 0 }), false },
+        // A list of cue labels running past the end of the file: the reader's walk through it
+        // stood still at the end for ever.
+        { withChunks (wavFile, file ("adtl-past-the-end.wav"), "LIST", 0x414, { 'a', 'd', 't', 'l', 'l', 'a', 'b', 'l', 8, 0, 0, 0, 1, 0, 0, 0, 'h', 'i', 't', 0 }), false },
         { withChunks (aiffFile, file ("mark-65535.aiff"), "MARK", 2, { 0xff, 0xff }, 8), false },
         { withChunks (aiffFile, file ("comt-65535.aiff"), "COMT", 2, { 0xff, 0xff }, 8), false },
         { withChunks (aiffFile, file ("inst-1-GB.aiff"), "INST", 0x40000000u, { 60, 0 }), false },
@@ -403,6 +406,9 @@ TEST_F (EditorDialogs, MetadataChunksMustHoldWhatTheyClaim)
         // One marker: id 1, position 3, the name "cue" (count byte + 3 letters: even, no pad).
         { withChunks (aiffFile, file ("mark-one.aiff"), "MARK", 12, { 0, 1, 0, 1, 0, 0, 0, 3, 3, 'c', 'u', 'e' }), true },
         { writeAudio (file ("written-loops.wav"), wav, 48000.0, 32, ones, wavMarks), true },
+        { withChunks (wavFile, file ("adtl-one-label.wav"), "LIST", 20, { 'a', 'd', 't', 'l', 'l', 'a', 'b', 'l', 8, 0, 0, 0, 1, 0, 0, 0, 'h', 'i', 't', 0 }), true },
+        // Odd length, and the pad byte after it missing at the end of the file.
+        { withChunks (wavFile, file ("adtl-no-pad.wav"), "LIST", 21, { 'a', 'd', 't', 'l', 'l', 'a', 'b', 'l', 9, 0, 0, 0, 1, 0, 0, 0, 'h', 'i', 't', 's', 0 }, 1, false), true },
         { writeAudio (file ("written-markers.aiff"), aiff, 48000.0, 16, ones, aiffMarks), true },
         // A chunk the readers skip may say anything.
         { withChunks (wavFile, file ("unknown-chunk.wav"), "junk", 0x7fffffffu, { 0 }), true },

@@ -34,10 +34,11 @@ inline juce::File withHeaderBytes (const juce::File& original, const juce::File&
 }
 
 // Copies `original` to `copy` with `count` chunks appended, each with identifier `chunk`, the size
-// field `claimed` (which may lie) and the body `body`; the outer RIFF or FORM size grows by what
-// was appended, so the readers walk into the new chunks.
+// field `claimed` (which may lie) and the body `body`, padded to even length unless `pad` is
+// false; the outer RIFF or FORM size grows by what was appended, so the readers walk into the
+// new chunks.
 inline juce::File withChunks (const juce::File& original, const juce::File& copy, const char* chunk, juce::uint32 claimed,
-                              std::initializer_list<juce::uint8> body, int count = 1)
+                              std::initializer_list<juce::uint8> body, int count = 1, bool pad = true)
 {
     juce::MemoryBlock bytes;
     EXPECT_TRUE (original.loadFileAsData (bytes));
@@ -54,7 +55,7 @@ inline juce::File withChunks (const juce::File& original, const juce::File& copy
         put32 (header + 4, claimed);
         bytes.append (header, 8);
         bytes.append (std::data (body), body.size());
-        if (body.size() % 2 != 0)
+        if (pad && body.size() % 2 != 0)
             bytes.append ("", 1);
     }
     auto* outer = static_cast<juce::uint8*> (bytes.getData()) + 4;
