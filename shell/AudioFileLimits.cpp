@@ -37,17 +37,16 @@ bool fits (std::int64_t start, std::uint64_t length, std::int64_t total) noexcep
     return (std::uint64_t) start + 8 + length <= (std::uint64_t) total;
 }
 
-// `end` is where the outer chunk says the file ends: the readers look at no chunk starting
-// there or later, so the walk stops there too; what a chunk holds is measured against the
-// stream's real size `total`.
+// `end` is where the outer chunk says the file ends: the readers look at every chunk that starts
+// before it (its header may cross it) and at none after, so the walk does the same; what a chunk
+// holds is measured against the stream's real size `total`.
 bool wavIsSound (juce::InputStream& stream, std::int64_t total, std::int64_t end, bool rf64)
 {
-    const auto limit = std::min (total, end);
     // RF64 keeps the real data size in "ds64" (riff size, data size, ...) and writes 0xFFFFFFFF in
     // the "data" header; the reader skips the data by the former, so the walk does too.
     std::uint64_t rf64DataSize = 0;
     std::int64_t position = 12;
-    while (position + 8 <= limit)
+    while (position < end && position + 8 <= total)
     {
         std::uint8_t header[8];
         if (! readAt (stream, position, header, 8))
@@ -94,9 +93,8 @@ bool wavIsSound (juce::InputStream& stream, std::int64_t total, std::int64_t end
 
 bool aiffIsSound (juce::InputStream& stream, std::int64_t total, std::int64_t end)
 {
-    const auto limit = std::min (total, end);
     std::int64_t position = 12;
-    while (position + 8 <= limit)
+    while (position < end && position + 8 <= total)
     {
         std::uint8_t header[8];
         if (! readAt (stream, position, header, 8))

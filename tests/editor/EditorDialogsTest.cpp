@@ -378,6 +378,13 @@ TEST_F (EditorDialogs, MetadataChunksMustHoldWhatTheyClaim)
                                       { "CueNote0Identifier", "1" }, { "CueNote0Text", "room" } })
         aiffMarks.set (key, value);
 
+    // The outer size ending two bytes into the markers' chunk: the reader still reads a chunk
+    // whose header crosses that end.
+    const auto crossing = withChunks (aiffFile, file ("mark-crossing-the-end.aiff"), "MARK", 2, { 0xff, 0xff });
+    const auto formSize = (juce::uint32) aiffFile.getSize() - 8 + 2;
+    vendreltest::withHeaderBytes (crossing, crossing, "FORM", 4,
+                                  { (juce::uint8) (formSize >> 24), (juce::uint8) (formSize >> 16), (juce::uint8) (formSize >> 8), (juce::uint8) formSize });
+
     struct Case
     {
         juce::File file;
@@ -396,6 +403,7 @@ TEST_F (EditorDialogs, MetadataChunksMustHoldWhatTheyClaim)
         { withChunks (wavFile, file ("adtl-past-the-end.wav"), "LIST", 0x414, { 'a', 'd', 't', 'l', 'l', 'a', 'b', 'l', 8, 0, 0, 0, 1, 0, 0, 0, 'h', 'i', 't', 0 }), false },
         { withChunks (aiffFile, file ("mark-65535.aiff"), "MARK", 2, { 0xff, 0xff }, 8), false },
         { withChunks (aiffFile, file ("comt-65535.aiff"), "COMT", 2, { 0xff, 0xff }, 8), false },
+        { crossing, false },
         { withChunks (aiffFile, file ("inst-1-GB.aiff"), "INST", 0x40000000u, { 60, 0 }), false },
         // One loop of 24 bytes after the 36-byte header; one cue of 24 bytes.
         { withChunks (wavFile, file ("smpl-one-loop.wav"), "smpl", 60,
