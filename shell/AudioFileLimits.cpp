@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace vendrel
 {
@@ -91,6 +92,62 @@ bool wavIsSound (juce::InputStream& stream, std::int64_t total, std::int64_t end
     return true;
 }
 
+// The framework reads an AIFF "cate" chunk (Apple Loops category tags) by walking its body (the
+// first four bytes skipped) in steps of 50, 118 or 168 bytes and testing three bytes at each
+// step, without looking at where the body ends: a walk that stops one or two bytes before the end
+// on a capital letter read past the buffer (found by AddressSanitizer). This is the reader's own
+// walk, done first on our copy of the body, refusing the chunk when any test would go past.
+bool categoryTagsStayInside (const std::vector<char>& body)
+{
+    const auto n = body.size();
+    bool past = false;
+    const auto at = [&] (std::size_t i) -> char
+    {
+        if (i >= n)
+        {
+            past = true;
+            return 0;
+        }
+        return body[i];
+    };
+    // The reader's test, with the same short-circuits: capital letter, then two small letters.
+    const auto validTag = [&] (std::size_t i)
+    {
+        using juce::CharacterFunctions;
+        const auto letter = [] (char c, bool upper)
+        {
+            return CharacterFunctions::isLetterOrDigit (c)
+                && (upper ? CharacterFunctions::isUpperCase ((juce::juce_wchar) c) : CharacterFunctions::isLowerCase ((juce::juce_wchar) c));
+        };
+        return letter (at (i), true) && letter (at (i + 1), false) && letter (at (i + 2), false);
+    };
+    static const char* const genres[] = { "Rock/Blues", "Electronic/Dance", "Jazz", "Urban", "World/Ethnic",
+                                          "Cinematic/New Age", "Orchestral", "Country/Folk", "Experimental", "Other Genre" };
+
+    std::size_t i = 0;
+    while (i < n && ! past)
+    {
+        bool isGenre = false;
+        if (validTag (i) && ! past)
+        {
+            const juce::String tag (juce::CharPointer_UTF8 (body.data() + i), juce::CharPointer_UTF8 (body.data() + n));
+            for (const auto* genre : genres)
+                isGenre = isGenre || tag == genre;
+        }
+        i += isGenre ? 118 : 50;
+        if (i < n && body[i] == 0)
+        {
+            if (i + 52 < n && validTag (i + 50))
+                i += 50;
+            else if (i + 120 < n && validTag (i + 118))
+                i += 118;
+            else if (i + 170 < n && validTag (i + 168))
+                i += 168;
+        }
+    }
+    return ! past;
+}
+
 bool aiffIsSound (juce::InputStream& stream, std::int64_t total, std::int64_t end)
 {
     std::int64_t position = 12;
@@ -124,6 +181,19 @@ bool aiffIsSound (juce::InputStream& stream, std::int64_t total, std::int64_t en
         else if (is (id, "INST"))
         {
             if (! fits (position, length, total))
+                return false;
+        }
+        else if (is (id, "cate"))
+        {
+            // What the reader copies: from four bytes into the body, `length - 4` bytes as far as
+            // the file goes (all of the rest when the length is under 4, read as a negative count).
+            const auto start = position + 12;
+            const auto available = std::max<std::int64_t> (total - start, 0);
+            const auto wanted = length >= 4 ? std::min<std::int64_t> ((std::int64_t) length - 4, available) : available;
+            std::vector<char> body ((std::size_t) wanted);
+            if (wanted > 0 && ! readAt (stream, start, body.data(), (int) wanted))
+                return false;
+            if (! categoryTagsStayInside (body))
                 return false;
         }
         position += 8 + (std::int64_t) length + (std::int64_t) (length & 1);

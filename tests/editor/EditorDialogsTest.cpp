@@ -385,6 +385,32 @@ TEST_F (EditorDialogs, MetadataChunksMustHoldWhatTheyClaim)
     vendreltest::withHeaderBytes (crossing, crossing, "FORM", 4,
                                   { (juce::uint8) (formSize >> 24), (juce::uint8) (formSize >> 16), (juce::uint8) (formSize >> 8), (juce::uint8) formSize });
 
+    // Category tags ("cate"): the reader tests three bytes wherever its 50-byte steps land. One
+    // that lands on the last byte of the body, on a capital letter, read past the buffer (seen
+    // under AddressSanitizer); one whose steps stay inside imports.
+    std::vector<juce::uint8> pastTheEnd (4 + 51, 0), inside (4 + 100, 0);
+    pastTheEnd.back() = 'S';
+    inside[4] = 'A';
+    inside[5] = 'b';
+    inside[6] = 'c';
+    const auto cateFile = [&] (const char* name, const std::vector<juce::uint8>& body)
+    {
+        const auto f = file (name);
+        withChunks (aiffFile, f, "cate", (juce::uint32) body.size(), {});
+        juce::MemoryBlock bytes;
+        EXPECT_TRUE (f.loadFileAsData (bytes));
+        bytes.append (body.data(), body.size());
+        if (body.size() % 2 != 0)
+            bytes.append ("", 1);
+        // The outer size (big-endian) grows by the body.
+        auto* size = static_cast<juce::uint8*> (bytes.getData()) + 4;
+        const auto formSize = (juce::uint32) bytes.getSize() - 8;
+        for (int k = 0; k < 4; ++k)
+            size[k] = (juce::uint8) (formSize >> (24 - 8 * k));
+        EXPECT_TRUE (f.replaceWithData (bytes.getData(), bytes.getSize()));
+        return f;
+    };
+
     struct Case
     {
         juce::File file;
@@ -404,6 +430,7 @@ TEST_F (EditorDialogs, MetadataChunksMustHoldWhatTheyClaim)
         { withChunks (aiffFile, file ("mark-65535.aiff"), "MARK", 2, { 0xff, 0xff }, 8), false },
         { withChunks (aiffFile, file ("comt-65535.aiff"), "COMT", 2, { 0xff, 0xff }, 8), false },
         { crossing, false },
+        { cateFile ("cate-past-the-end.aiff", pastTheEnd), false },
         { withChunks (aiffFile, file ("inst-1-GB.aiff"), "INST", 0x40000000u, { 60, 0 }), false },
         // One loop of 24 bytes after the 36-byte header; one cue of 24 bytes.
         { withChunks (wavFile, file ("smpl-one-loop.wav"), "smpl", 60,
@@ -418,6 +445,7 @@ TEST_F (EditorDialogs, MetadataChunksMustHoldWhatTheyClaim)
         // Odd length, and the pad byte after it missing at the end of the file.
         { withChunks (wavFile, file ("adtl-no-pad.wav"), "LIST", 21, { 'a', 'd', 't', 'l', 'l', 'a', 'b', 'l', 9, 0, 0, 0, 1, 0, 0, 0, 'h', 'i', 't', 's', 0 }, 1, false), true },
         { writeAudio (file ("written-markers.aiff"), aiff, 48000.0, 16, ones, aiffMarks), true },
+        { cateFile ("cate-inside.aiff", inside), true },
         // A chunk the readers skip may say anything.
         { withChunks (wavFile, file ("unknown-chunk.wav"), "junk", 0x7fffffffu, { 0 }), true },
     };
