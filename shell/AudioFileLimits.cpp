@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace vendrel
@@ -31,6 +32,31 @@ bool readAt (juce::InputStream& stream, std::int64_t position, void* into, int s
     return stream.setPosition (position) && stream.read (into, size) == size;
 }
 
+// A chunk's identifier and the body size its header gives (little-endian in RIFF, big-endian in
+// AIFF); nothing when the header runs past the end of the stream.
+struct ChunkHeader
+{
+    Id id;
+    std::uint64_t length;
+};
+
+std::optional<ChunkHeader> chunkAt (juce::InputStream& stream, std::int64_t position, bool bigEndian)
+{
+    std::uint8_t header[8];
+    if (! readAt (stream, position, header, 8))
+        return std::nullopt;
+    ChunkHeader chunk;
+    std::memcpy (chunk.id.data(), header, 4);
+    chunk.length = bigEndian ? bigEndian32 (header + 4) : littleEndian32 (header + 4);
+    return chunk;
+}
+
+// Where the chunk after one at `position` starts: the readers align chunks to even offsets.
+std::int64_t nextChunk (std::int64_t position, std::uint64_t length) noexcept
+{
+    return position + 8 + (std::int64_t) length + (std::int64_t) (length & 1);
+}
+
 // A chunk starting at `start` (its 8-byte header included) whose body of `length` bytes must lie
 // inside a stream of `total` bytes. All in 64 bits: start + 8 + 4 GB cannot overflow.
 bool fits (std::int64_t start, std::uint64_t length, std::int64_t total) noexcept
@@ -49,12 +75,11 @@ bool wavIsSound (juce::InputStream& stream, std::int64_t total, std::int64_t end
     std::int64_t position = 12;
     while (position < end && position + 8 <= total)
     {
-        std::uint8_t header[8];
-        if (! readAt (stream, position, header, 8))
+        const auto chunk = chunkAt (stream, position, false);
+        if (! chunk)
             return true;
-        Id id;
-        std::memcpy (id.data(), header, 4);
-        std::uint64_t length = littleEndian32 (header + 4);
+        const auto& id = chunk->id;
+        auto length = chunk->length;
 
         if (rf64 && is (id, "ds64") && length >= 16)
         {
@@ -86,8 +111,7 @@ bool wavIsSound (juce::InputStream& stream, std::int64_t total, std::int64_t end
             if (! fits (position, length, total))
                 return false;
         }
-        // The reader aligns chunks to even offsets.
-        position += 8 + (std::int64_t) length + (std::int64_t) (length & 1);
+        position = nextChunk (position, length);
     }
     return true;
 }
@@ -153,12 +177,11 @@ bool aiffIsSound (juce::InputStream& stream, std::int64_t total, std::int64_t en
     std::int64_t position = 12;
     while (position < end && position + 8 <= total)
     {
-        std::uint8_t header[8];
-        if (! readAt (stream, position, header, 8))
+        const auto chunk = chunkAt (stream, position, true);
+        if (! chunk)
             return true;
-        Id id;
-        std::memcpy (id.data(), header, 4);
-        const std::uint64_t length = bigEndian32 (header + 4);
+        const auto& id = chunk->id;
+        const auto length = chunk->length;
 
         if (is (id, "SSND"))
         {
@@ -196,7 +219,7 @@ bool aiffIsSound (juce::InputStream& stream, std::int64_t total, std::int64_t en
             if (! categoryTagsStayInside (body))
                 return false;
         }
-        position += 8 + (std::int64_t) length + (std::int64_t) (length & 1);
+        position = nextChunk (position, length);
     }
     return true;
 }
