@@ -27,6 +27,11 @@ ProductDescriptor describe (int catalogId) noexcept
     return describeDynamics (catalogId);
 }
 
+ProductTraits traitsOf (int catalogId) noexcept
+{
+    return describe (catalogId).traits;
+}
+
 bool hasCatalogRow (int catalogId) noexcept
 {
     switch (familyOf (catalogId))

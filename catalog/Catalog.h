@@ -3,6 +3,7 @@
 // Plain C++ (no JUCE): the engines, the shell, the editor and the tools all read the same rows.
 
 #include <cstdint>
+#include <initializer_list>
 
 namespace vendrelsuite
 {
@@ -19,6 +20,99 @@ struct ParameterSpec
     const char* unit = nullptr;
 };
 
+enum class Family
+{
+    dynamics,
+    colour,
+    time,
+    instrument
+};
+
+// What the editor shows in the panel above the sections.
+enum class MeterPanel : std::uint8_t
+{
+    waveform,      // the output waveform with input and output meters
+    gainReduction, // a gain-reduction meter with input and output meters
+    spectrum       // the equalisers' spectrum view (drawn response, nodes, FFT of the output)
+};
+
+//==============================================================================
+// Everything about a product that is not a parameter: how the host sees it, how the shell drives
+// it and which parts the editor shows. Each family starts from its own defaults (below); a row
+// changes only what differs, through the `with...` builders, so every trait has one home.
+struct ProductTraits
+{
+    Family family = Family::dynamics;
+    bool audioInput = true;          // false: no input bus, the engine renders from MIDI alone
+    bool midiInput = false;          // notes, sustain and pitch bend reach the engine
+    double tailSeconds = 0.0;        // reported to the host
+    MeterPanel meterPanel = MeterPanel::waveform;
+    bool impulseResponse = false;    // "Load IR" button; the response travels in the state
+    bool keyboardStrip = false;      // on-screen keyboard strip below the sections
+    bool woodStrips = false;         // wooden end cheeks instead of metal ones
+    int bankSections = 0;            // the first N sections are marked as one bank
+    std::uint32_t faders = 0;        // bit i: parameter position i is a fader, else a knob
+    const char* lv2Class = "Plugin";          // lv2:Plugin or lv2:InstrumentPlugin
+    const char* vst3Category = "Fx";          // sub-categories joined by '|'
+
+    constexpr bool hasSpectrumView() const noexcept { return meterPanel == MeterPanel::spectrum; }
+    constexpr bool isFader (int position) const noexcept
+    {
+        return position >= 0 && position < 32 && ((faders >> position) & 1u) != 0;
+    }
+
+    constexpr ProductTraits withTail (double seconds) const noexcept { auto t = *this; t.tailSeconds = seconds; return t; }
+    constexpr ProductTraits withMeterPanel (MeterPanel m) const noexcept { auto t = *this; t.meterPanel = m; return t; }
+    constexpr ProductTraits withImpulseResponse() const noexcept { auto t = *this; t.impulseResponse = true; return t; }
+    constexpr ProductTraits withKeyboardStrip (bool on = true) const noexcept { auto t = *this; t.keyboardStrip = on; return t; }
+    constexpr ProductTraits withWoodStrips() const noexcept { auto t = *this; t.woodStrips = true; return t; }
+    constexpr ProductTraits withBankSections (int count) const noexcept { auto t = *this; t.bankSections = count; return t; }
+
+    // Parameter positions drawn as faders, given one by one.
+    constexpr ProductTraits withFaders (std::initializer_list<int> positions) const noexcept
+    {
+        auto t = *this;
+        for (int p : positions)
+            if (p >= 0 && p < 32)
+                t.faders |= 1u << p;
+        return t;
+    }
+
+    // Parameter positions first..last (both included) drawn as faders.
+    constexpr ProductTraits withFaderRange (int first, int last) const noexcept
+    {
+        auto t = *this;
+        for (int p = first; p <= last; ++p)
+            if (p >= 0 && p < 32)
+                t.faders |= 1u << p;
+        return t;
+    }
+};
+
+// The family defaults every row starts from.
+constexpr ProductTraits effectTraits (Family family) noexcept
+{
+    ProductTraits t;
+    t.family = family;
+    return t;
+}
+
+// Instruments: MIDI in, no audio in, 10 s of release tail, the keyboard strip and wooden cheeks,
+// listed by hosts as instruments.
+constexpr ProductTraits instrumentTraits() noexcept
+{
+    ProductTraits t;
+    t.family = Family::instrument;
+    t.audioInput = false;
+    t.midiInput = true;
+    t.tailSeconds = 10.0;
+    t.keyboardStrip = true;
+    t.woodStrips = true;
+    t.lv2Class = "InstrumentPlugin";
+    t.vst3Category = "Instrument|Synth";
+    return t;
+}
+
 struct ProductDescriptor
 {
     const char* name = nullptr;
@@ -26,14 +120,7 @@ struct ProductDescriptor
     ParameterSpec parameters[maxParameters] {};
     std::int32_t parameterCount = 0;
     std::uint32_t accentColour = 0;
-};
-
-enum class Family
-{
-    dynamics,
-    colour,
-    time,
-    instrument
+    ProductTraits traits {};
 };
 
 // Which family serves a catalog ID. The tests run in this order on purpose: 49..54 belong to
@@ -60,6 +147,9 @@ ProductDescriptor describeInstrument (int catalogId) noexcept;
 // Dispatch through familyOf.
 ProductDescriptor describe (int catalogId) noexcept;
 
+// The product's traits (the same as describe (catalogId).traits).
+ProductTraits traitsOf (int catalogId) noexcept;
+
 // True when the family that serves the ID has a real row for it (not its placeholder).
 bool hasCatalogRow (int catalogId) noexcept;
 bool dynamicsHasRow (int catalogId) noexcept;
@@ -81,6 +171,17 @@ struct CatalogRow
     std::uint32_t accentColour;
     const ParameterSpec* parameters;
     int parameterCount;
+    // Traits the row states; a row that states none takes its family's traits for its ID.
+    ProductTraits traits {};
+    bool statesTraits = false;
+
+    constexpr CatalogRow withTraits (const ProductTraits& stated) const noexcept
+    {
+        auto row = *this;
+        row.traits = stated;
+        row.statesTraits = true;
+        return row;
+    }
 };
 
 template <int N>
@@ -97,9 +198,11 @@ constexpr CatalogRow makeRow (int catalogId, const char* name, const char* descr
 }
 
 // Looks the ID up in a family table; a miss yields the placeholder row. The record starts all
-// zero with the placeholder's colour and is then filled from the row.
+// zero with the placeholder's colour and is then filled from the row. `familyTraits` are the
+// family's traits for the ID, used when the row states none.
 template <int N>
-ProductDescriptor describeFromTable (const CatalogRow (&rows)[N], const CatalogRow& placeholder, int catalogId) noexcept
+ProductDescriptor describeFromTable (const CatalogRow (&rows)[N], const CatalogRow& placeholder, int catalogId,
+                                     const ProductTraits& familyTraits) noexcept
 {
     const CatalogRow* row = &placeholder;
     for (const auto& candidate : rows)
@@ -114,6 +217,7 @@ ProductDescriptor describeFromTable (const CatalogRow (&rows)[N], const CatalogR
     d.parameterCount = row->parameterCount;
     for (int i = 0; i < row->parameterCount && i < maxParameters; ++i)
         d.parameters[i] = row->parameters[i];
+    d.traits = row->statesTraits ? row->traits : familyTraits;
     return d;
 }
 

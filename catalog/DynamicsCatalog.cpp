@@ -1,4 +1,7 @@
 #include "Catalog.h"
+#include "DynamicsParameters.h"
+
+#include <iterator>
 
 namespace vendrelsuite
 {
@@ -204,26 +207,70 @@ constexpr ParameterSpec jostraParameters[] = {
     { "mix",       "Mix",       0.0f,   100.0f, 100.0f, "%" },
 };
 
+// Each row matches its enum of named positions (DynamicsParameters.h) in length.
+static_assert (std::size (kelmarParameters) == kelmar::parameterCount);
+static_assert (std::size (drossinParameters) == drossin::parameterCount);
+static_assert (std::size (vannetParameters) == vannet::parameterCount);
+static_assert (std::size (brakkaParameters) == brakka::parameterCount);
+static_assert (std::size (tessolyParameters) == tessoly::parameterCount);
+static_assert (std::size (orluneParameters) == orlune::parameterCount);
+static_assert (std::size (ferrowParameters) == ferrow::parameterCount);
+static_assert (std::size (haskeldParameters) == haskeld::parameterCount);
+static_assert (std::size (murrentParameters) == murrent::parameterCount);
+static_assert (std::size (lintaraParameters) == lintara::parameterCount);
+static_assert (std::size (quobenParameters) == quoben::parameterCount);
+static_assert (std::size (sayleParameters) == sayle::parameterCount);
+static_assert (std::size (gorrimParameters) == gorrim::parameterCount);
+static_assert (std::size (pellocParameters) == pelloc::parameterCount);
+static_assert (std::size (zantryParameters) == zantry::parameterCount);
+static_assert (std::size (wessikParameters) == wessik::parameterCount);
+static_assert (std::size (ombrelParameters) == ombrel::parameterCount);
+static_assert (std::size (fenvariParameters) == fenvari::parameterCount);
+static_assert (std::size (jostraParameters) == jostra::parameterCount);
+
+// The family's traits: effects with no tail. The detector-driven processors show their gain
+// reduction, the equalisers the spectrum view; banks of gains are faders.
+constexpr ProductTraits dynamics = effectTraits (Family::dynamics);
+constexpr ProductTraits detector = dynamics.withMeterPanel (MeterPanel::gainReduction);
+constexpr ProductTraits equaliser = dynamics.withMeterPanel (MeterPanel::spectrum);
+
 constexpr CatalogRow placeholder = makeRow (-1, "Dynamics / EQ", "Unsupported catalog ID: bypass", 0xffb7bac0u);
 
 constexpr CatalogRow rows[] = {
-    makeRow (2,  "Kelmar",  "Fast feedback compressor",                  0xff404650u, kelmarParameters),
-    makeRow (3,  "Drossin", "Linked bus compressor",                     0xffb7bac0u, drossinParameters),
-    makeRow (4,  "Vannet",  "Program-dependent variable mu",             0xffc4aa78u, vannetParameters),
-    makeRow (5,  "Brakka",  "Aligned parallel destruction",              0xffa73732u, brakkaParameters),
-    makeRow (6,  "Tessoly", "Dual-envelope transient shaping",           0xffb7bac0u, tessolyParameters),
-    makeRow (7,  "Orlune",  "Hysteretic gate and expander",              0xff414e45u, orluneParameters),
-    makeRow (8,  "Ferrow",  "Split-band sibilance control",              0xffe7ddc8u, ferrowParameters),
-    makeRow (9,  "Haskeld", "Lookahead sample-peak limiter",             0xff30333au, haskeldParameters),
-    makeRow (10, "Murrent", "Complementary three-band compression",      0xffb7bac0u, murrentParameters),
-    makeRow (11, "Lintara", "Interacting passive-style curves",          0xffb8794bu, lintaraParameters),
-    makeRow (12, "Quoben",  "Console channel equalizer",                 0xffb7bac0u, quobenParameters),
-    makeRow (13, "Sayle",   "Variable-turnover high shelf",              0xffdbcca0u, sayleParameters),
-    makeRow (14, "Gorrim",  "Resonant bass foundation",                  0xff485c72u, gorrimParameters),
-    makeRow (15, "Pelloc",  "Six independent gain bands",                0xffb7bac0u, pellocParameters),
-    makeRow (16, "Zantry",  "Twelve proportional-Q bands",               0xff34373du, zantryParameters),
-    makeRow (17, "Wessik",  "Four independently detected dynamic bells", 0xffb7bac0u, wessikParameters),
-    makeRow (18, "Ombrel",  "Normalized mid/side shelves",               0xffb7bac0u, ombrelParameters),
+    makeRow (2,  "Kelmar",  "Fast feedback compressor",                  0xff404650u, kelmarParameters)
+        .withTraits (detector),
+    makeRow (3,  "Drossin", "Linked bus compressor",                     0xffb7bac0u, drossinParameters)
+        .withTraits (detector),
+    makeRow (4,  "Vannet",  "Program-dependent variable mu",             0xffc4aa78u, vannetParameters)
+        .withTraits (detector),
+    makeRow (5,  "Brakka",  "Aligned parallel destruction",              0xffa73732u, brakkaParameters)
+        .withTraits (detector),
+    makeRow (6,  "Tessoly", "Dual-envelope transient shaping",           0xffb7bac0u, tessolyParameters)
+        .withTraits (detector.withFaderRange (0, 1)),
+    makeRow (7,  "Orlune",  "Hysteretic gate and expander",              0xff414e45u, orluneParameters)
+        .withTraits (detector),
+    makeRow (8,  "Ferrow",  "Split-band sibilance control",              0xffe7ddc8u, ferrowParameters)
+        .withTraits (detector),
+    makeRow (9,  "Haskeld", "Lookahead sample-peak limiter",             0xff30333au, haskeldParameters)
+        .withTraits (detector.withFaders ({ 0, 3 })),
+    makeRow (10, "Murrent", "Complementary three-band compression",      0xffb7bac0u, murrentParameters)
+        .withTraits (detector.withFaderRange (2, 4)),
+    makeRow (11, "Lintara", "Interacting passive-style curves",          0xffb8794bu, lintaraParameters)
+        .withTraits (equaliser),
+    makeRow (12, "Quoben",  "Console channel equalizer",                 0xffb7bac0u, quobenParameters)
+        .withTraits (equaliser),
+    makeRow (13, "Sayle",   "Variable-turnover high shelf",              0xffdbcca0u, sayleParameters)
+        .withTraits (equaliser),
+    makeRow (14, "Gorrim",  "Resonant bass foundation",                  0xff485c72u, gorrimParameters)
+        .withTraits (equaliser),
+    makeRow (15, "Pelloc",  "Six independent gain bands",                0xffb7bac0u, pellocParameters)
+        .withTraits (equaliser.withFaderRange (0, 5)),
+    makeRow (16, "Zantry",  "Twelve proportional-Q bands",               0xff34373du, zantryParameters)
+        .withTraits (equaliser.withFaderRange (0, 12)),
+    makeRow (17, "Wessik",  "Four independently detected dynamic bells", 0xffb7bac0u, wessikParameters)
+        .withTraits (equaliser.withFaderRange (0, 3)),
+    makeRow (18, "Ombrel",  "Normalized mid/side shelves",               0xffb7bac0u, ombrelParameters)
+        .withTraits (equaliser),
     makeRow (19, "Fenvari", "2x nonlinear four-pole ladder",             0xff4b443cu, fenvariParameters),
     makeRow (20, "Jostra",  "Morphing parallel vowel resonators",        0xffd9c99du, jostraParameters),
 };
@@ -232,7 +279,7 @@ constexpr CatalogRow rows[] = {
 
 ProductDescriptor describeDynamics (int catalogId) noexcept
 {
-    return describeFromTable (rows, placeholder, catalogId);
+    return describeFromTable (rows, placeholder, catalogId, dynamics);
 }
 
 bool dynamicsHasRow (int catalogId) noexcept { return tableHasRow (rows, catalogId); }

@@ -1,6 +1,8 @@
-# Reads the product's name and family from the catalog itself at configure time, so the build
-# never keeps a second copy of the catalog rows.
-function(vendrel_query_catalog catalog_id out_name out_family)
+# Reads the product's name, family and host-facing traits (MIDI input, LV2 class, VST3
+# sub-categories) from the catalog itself at configure time, so the build never keeps a second
+# copy of the catalog rows or decides a trait by ID. Sets <prefix>_NAME, _FAMILY, _MIDI_INPUT,
+# _LV2_CLASS and _VST3_CATEGORIES (a CMake list) in the caller's scope.
+function(vendrel_query_catalog catalog_id prefix)
     try_run(query_run query_compile
         SOURCES
             "${PROJECT_SOURCE_DIR}/cmake/catalog_query.cpp"
@@ -20,6 +22,13 @@ function(vendrel_query_catalog catalog_id out_name out_family)
     string(STRIP "${query_output}" query_output)
     list(GET query_output 0 name)
     list(GET query_output 1 family)
-    set(${out_name} "${name}" PARENT_SCOPE)
-    set(${out_family} "${family}" PARENT_SCOPE)
+    list(GET query_output 2 midi)
+    list(GET query_output 3 lv2_class)
+    list(GET query_output 4 vst3_categories)
+    string(REPLACE "|" ";" vst3_categories "${vst3_categories}")
+    set(${prefix}_NAME "${name}" PARENT_SCOPE)
+    set(${prefix}_FAMILY "${family}" PARENT_SCOPE)
+    set(${prefix}_MIDI_INPUT "${midi}" PARENT_SCOPE)
+    set(${prefix}_LV2_CLASS "${lv2_class}" PARENT_SCOPE)
+    set(${prefix}_VST3_CATEGORIES "${vst3_categories}" PARENT_SCOPE)
 endfunction()

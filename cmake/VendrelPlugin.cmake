@@ -24,13 +24,21 @@ if(NOT "VST3" IN_LIST VENDREL_PLUGIN_FORMATS)
     message(FATAL_ERROR "VENDREL_PLUGIN_FORMATS must include VST3 (got ${VENDREL_PLUGIN_FORMATS})")
 endif()
 
-if(VENDREL_PRODUCT_FAMILY STREQUAL "instrument")
+# How hosts list the product comes from its catalog traits: the framework's LV2 wrapper writes
+# lv2:InstrumentPlugin for a synth and lv2:Plugin otherwise, so the LV2 class decides IS_SYNTH.
+if(VENDREL_PRODUCT_LV2_CLASS STREQUAL "InstrumentPlugin")
     set(vendrel_is_synth TRUE)
-    set(vendrel_vst3_categories Instrument Synth)
-else()
+elseif(VENDREL_PRODUCT_LV2_CLASS STREQUAL "Plugin")
     set(vendrel_is_synth FALSE)
-    set(vendrel_vst3_categories Fx)
+else()
+    message(FATAL_ERROR "Catalog ID ${VENDREL_CATALOG_ID}: LV2 class \"${VENDREL_PRODUCT_LV2_CLASS}\" cannot be built (Plugin or InstrumentPlugin)")
 endif()
+if(VENDREL_PRODUCT_MIDI_INPUT)
+    set(vendrel_needs_midi TRUE)
+else()
+    set(vendrel_needs_midi FALSE)
+endif()
+set(vendrel_vst3_categories ${VENDREL_PRODUCT_VST3_CATEGORIES})
 
 juce_add_plugin(VendrelPlugin
     PRODUCT_NAME "${VENDREL_PLUGIN_NAME}"
@@ -43,7 +51,7 @@ juce_add_plugin(VendrelPlugin
     PLUGIN_CODE ${VENDREL_PLUGIN_CODE}
     FORMATS ${VENDREL_PLUGIN_FORMATS}
     IS_SYNTH ${vendrel_is_synth}
-    NEEDS_MIDI_INPUT ${vendrel_is_synth}
+    NEEDS_MIDI_INPUT ${vendrel_needs_midi}
     NEEDS_MIDI_OUTPUT FALSE
     IS_MIDI_EFFECT FALSE
     EDITOR_WANTS_KEYBOARD_FOCUS FALSE

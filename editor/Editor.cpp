@@ -18,22 +18,9 @@ juce::String text (const char* s)
 
 juce::Slider::SliderStyle Editor::sliderStyleFor (int catalogId, int i) noexcept
 {
-    // Banks of gains and drawbars are faders; everything else is a knob.
-    constexpr auto fader = juce::Slider::LinearVertical;
-    constexpr auto knob = juce::Slider::RotaryHorizontalVerticalDrag;
-    switch (catalogId)
-    {
-        case 16: if (i <= 12) return fader; break;
-        case 15: if (i <= 5) return fader; break;
-        case 17: if (i <= 3) return fader; break;
-        case 60: return (i >= 5 && i <= 13) ? fader : knob;
-        case 6:  if (i <= 1) return fader; break;
-        case 9:  return (i == 0 || i == 3) ? fader : knob;
-        case 10: return (i >= 2 && i <= 4) ? fader : knob;
-        case 61: if (i >= 7 && i <= 12) return fader; break;
-        default: break;
-    }
-    return knob;
+    // The catalog marks banks of gains and drawbars as faders; everything else is a knob.
+    return vendrelsuite::traitsOf (catalogId).isFader (i) ? juce::Slider::LinearVertical
+                                                          : juce::Slider::RotaryHorizontalVerticalDrag;
 }
 
 Editor::Editor (Processor& owner)
@@ -107,13 +94,13 @@ Editor::Editor (Processor& owner)
     bypassAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
         processor.parameterState, "bypass", bypassButton);
 
-    if (id == 53)
+    if (descriptor.traits.impulseResponse)
     {
         addAndMakeVisible (loadIrButton);
         loadIrButton.onClick = [this] { dialog (loadImpulseResponseDialog); };
     }
 
-    if (id > 54)
+    if (descriptor.traits.midiInput)
     {
         keyboard = std::make_unique<juce::MidiKeyboardComponent> (processor.keyboardState,
                                                                   juce::MidiKeyboardComponent::horizontalKeyboard);
@@ -122,7 +109,7 @@ Editor::Editor (Processor& owner)
         addAndMakeVisible (*keyboard);
     }
 
-    if (isEqualiser (id))
+    if (descriptor.traits.hasSpectrumView())
     {
         spectrumView = std::make_unique<vendrelspectrum::View> (processor);
         addAndMakeVisible (*spectrumView);
@@ -178,7 +165,7 @@ void Editor::resized()
 void Editor::timerCallback()
 {
     // Display ballistics: a fifth of the way to the published reduction per frame.
-    displayedReduction += 0.2f * (processor.reductionLevel.load() - displayedReduction);
+    displayedReduction += 0.2f * (processor.published.reductionLevel.load() - displayedReduction);
     repaint();
 }
 
@@ -247,14 +234,14 @@ void Editor::paint (juce::Graphics& g)
 
     // Oldest first: the ring is read forward from the next slot to be written.
     std::array<float, 256> waveform;
-    const auto start = processor.waveformWrite.load();
+    const auto start = processor.published.waveformWrite.load();
     for (std::uint32_t i = 0; i < 256; ++i)
-        waveform[i] = processor.waveform[(start + i) % 256].load (std::memory_order_relaxed);
+        waveform[i] = processor.published.waveform[(start + i) % 256].load (std::memory_order_relaxed);
 
-    paintReadouts (g, id, descriptor, designHeight, peakToDbfs (processor.inputPeak.load()),
-                   peakToDbfs (processor.outputPeak.load()), displayedReduction, waveform);
+    paintReadouts (g, id, descriptor, designHeight, peakToDbfs (processor.published.inputPeak.load()),
+                   peakToDbfs (processor.published.outputPeak.load()), displayedReduction, waveform);
 
-    if (id == 53)
+    if (descriptor.traits.impulseResponse)
     {
         g.setColour (accentTextColour (juce::Colour (descriptor.accentColour)));
         g.setFont (juce::Font (12.0f));
@@ -275,6 +262,11 @@ void Editor::resetToDefaults()
             parameter->endChangeGesture();
         }
     }
+}
+
+juce::AudioProcessorEditor* createEditorFor (Processor& processor)
+{
+    return new Editor (processor);
 }
 
 } // namespace vendrel

@@ -1,5 +1,6 @@
 #include "Panels.h"
 #include "SectionLayout.h"
+#include "SpectrumView.h"
 
 #include <cmath>
 
@@ -55,19 +56,36 @@ void reel (juce::Graphics& g, float cx, float cy, float radius)
     }
 }
 
+// The dynamics processors' detector chains: what the middle blocks are called and whether a
+// loop is drawn under them.
+enum class ChainLoop { none, feedback, parallel };
+
+struct DetectorLabels
+{
+    int catalogId;
+    const char* detector;
+    const char* gain;
+    ChainLoop loop;
+};
+
+constexpr DetectorLabels detectorLabels[] = {
+    { 2,  "DETECTOR",    "GAIN",        ChainLoop::feedback },
+    { 5,  "DETECTOR",    "GAIN",        ChainLoop::parallel },
+    { 6,  "FAST / SLOW", "TRANSIENT",   ChainLoop::none },
+    { 7,  "HYSTERESIS",  "GATE",        ChainLoop::none },
+    { 8,  "SIBILANCE",   "BAND GAIN",   ChainLoop::none },
+    { 9,  "LOOKAHEAD",   "LIMIT",       ChainLoop::none },
+    { 10, "3 BANDS",     "COMPRESSION", ChainLoop::none },
+};
+
 // Four labelled blocks of a detector chain, for the dynamics processors.
 void detectorChain (juce::Graphics& g, int catalogId)
 {
-    const char* labels[4] = { "INPUT", "DETECTOR", "GAIN", "RETURN" };
-    switch (catalogId)
-    {
-        case 6:  labels[1] = "FAST / SLOW"; labels[2] = "TRANSIENT"; break;
-        case 7:  labels[1] = "HYSTERESIS";  labels[2] = "GATE"; break;
-        case 8:  labels[1] = "SIBILANCE";   labels[2] = "BAND GAIN"; break;
-        case 9:  labels[1] = "LOOKAHEAD";   labels[2] = "LIMIT"; break;
-        case 10: labels[1] = "3 BANDS";     labels[2] = "COMPRESSION"; break;
-        default: break;
-    }
+    DetectorLabels chain { catalogId, "DETECTOR", "GAIN", ChainLoop::none };
+    for (const auto& row : detectorLabels)
+        if (row.catalogId == catalogId)
+            chain = row;
+    const char* labels[4] = { "INPUT", chain.detector, chain.gain, "RETURN" };
 
     for (int b = 0; b < 4; ++b)
     {
@@ -78,9 +96,9 @@ void detectorChain (juce::Graphics& g, int catalogId)
             line (g, (float) x + 102.0f, 191.0f, (float) x + 110.0f, 191.0f);
     }
 
-    if (catalogId == 2) // feedback: the gain stage feeds the detector
+    if (chain.loop == ChainLoop::feedback) // the gain stage feeds the detector
         lines (g, { { 330, 211 }, { 330, 226 }, { 225, 226 }, { 225, 211 } }, 1.0f);
-    if (catalogId == 5) // parallel: the input bypasses the chain into the return
+    if (chain.loop == ChainLoop::parallel) // the input bypasses the chain into the return
         lines (g, { { 115, 211 }, { 115, 226 }, { 448, 226 }, { 448, 211 } }, 1.0f);
 }
 
@@ -313,7 +331,7 @@ juce::Image renderBackground (int width, int height, juce::Colour base, juce::in
 void paintChassis (juce::Graphics& g, int catalogId, int designHeight)
 {
     const float h = (float) designHeight;
-    const bool wood = catalogId > 54 || catalogId == 44;
+    const bool wood = vendrelsuite::traitsOf (catalogId).woodStrips;
 
     g.setColour (juce::Colour (wood ? 0xff59351fu : 0xff252c2cu));
     g.fillRect (0.0f, 0.0f, 30.0f, h);
@@ -425,7 +443,7 @@ void paintStaticPanels (juce::Graphics& g, int catalogId, const vendrelsuite::Pr
         fitted (g, section.title, (int) x + 7, (int) y + 3, (int) w - 14, 23, 11.0f, 2);
 
         // The multi-tap delay and the FM instrument mark their first four sections as a bank.
-        if ((catalogId == 39 || catalogId == 57) && k < 4)
+        if (k < descriptor.traits.bankSections)
         {
             g.setColour (text.withAlpha (0.22f));
             g.fillRect (x + 3.0f, y + 32.0f, 3.0f, h - 40.0f);
@@ -433,7 +451,7 @@ void paintStaticPanels (juce::Graphics& g, int catalogId, const vendrelsuite::Pr
     }
 
     // The equalisers' spectrum view covers (55, 120, 990, 240): no meter panel for them.
-    if (isEqualiser (catalogId))
+    if (descriptor.traits.hasSpectrumView())
         return;
 
     g.setColour (juce::Colour (0xff182326));
@@ -448,14 +466,14 @@ void paintReadouts (juce::Graphics& g, int catalogId, const vendrelsuite::Produc
     juce::Graphics::ScopedSaveState saved (g);
     clipToPanels (g, catalogId, designHeight);
 
-    if (isEqualiser (catalogId))
+    if (descriptor.traits.hasSpectrumView())
     {
         const auto shown = [] (float v) { return std::isfinite (v) ? v : -90.0f; };
         g.setColour (panelTextColour (descriptor));
         fitted (g, "INPUT " + juce::String (shown (inputDbfs), 1) + " dBFS    /    OUTPUT "
                        + juce::String (shown (outputDbfs), 1) + " dBFS",
                 55, 370, 650, 22, 11.0f);
-        if (catalogId == 17)
+        if (vendrelspectrum::showsLiveGains (catalogId))
         {
             const float r = (std::isfinite (reduction) && reduction > 0.0f) ? reduction : 0.0f;
             fitted (g, "AGGREGATE REDUCTION " + juce::String (r, 1) + " dB", 705, 370, 340, 22, 11.0f);
@@ -463,7 +481,7 @@ void paintReadouts (juce::Graphics& g, int catalogId, const vendrelsuite::Produc
         return;
     }
 
-    if (catalogId >= 2 && catalogId <= 10)
+    if (descriptor.traits.meterPanel == vendrelsuite::MeterPanel::gainReduction)
         reductionMeter (g, reduction);
     else
         waveformPanel (g, waveform);
@@ -472,24 +490,78 @@ void paintReadouts (juce::Graphics& g, int catalogId, const vendrelsuite::Produc
     levelMeter (g, "OUT", outputDbfs, 192, 216);
 }
 
-void paintIllustration (juce::Graphics& g, int catalogId)
+namespace
 {
-    g.setColour (outlineColour);
-    const char* caption = "SIGNAL ARCHITECTURE / ILLUSTRATION";
 
-    switch (catalogId)
+// The drawings of the meter panel. Products without a row of the illustration table get the
+// three-block signal chain.
+enum class Drawing
+{
+    detectorChain, tapeReels, cassette, chamber, hall, shimmer, plate, springs, horn, cabinet, drumPads
+};
+
+struct IllustrationRow
+{
+    int catalogId;
+    Drawing drawing;
+    const char* caption;
+    // The drawing's measures: a reel's radius, a cabinet's number of speakers, or a room's back
+    // wall left edge, back wall width and depth.
+    float a = 0.0f, b = 0.0f, c = 0.0f;
+};
+
+constexpr const char* detectorCaption = "DYNAMICS / DETECTOR ARCHITECTURE";
+constexpr const char* reelsCaption = "TAPE / DECORATIVE REELS";
+constexpr const char* cabinetCaption = "CABINET / DECORATIVE GRILLE";
+
+constexpr IllustrationRow illustrations[] = {
+    { 2,  Drawing::detectorChain, detectorCaption },
+    { 3,  Drawing::detectorChain, detectorCaption },
+    { 4,  Drawing::detectorChain, detectorCaption },
+    { 5,  Drawing::detectorChain, detectorCaption },
+    { 6,  Drawing::detectorChain, detectorCaption },
+    { 7,  Drawing::detectorChain, detectorCaption },
+    { 8,  Drawing::detectorChain, detectorCaption },
+    { 9,  Drawing::detectorChain, detectorCaption },
+    { 10, Drawing::detectorChain, detectorCaption },
+    { 21, Drawing::tapeReels,     reelsCaption, 30.0f },
+    { 22, Drawing::tapeReels,     reelsCaption, 36.0f },
+    { 36, Drawing::tapeReels,     reelsCaption, 30.0f },
+    { 23, Drawing::cassette,      "CASSETTE / DECORATIVE TRANSPORT" },
+    { 31, Drawing::chamber,       "CHAMBER / SPACE ILLUSTRATION", 116.0f, 314.0f, 28.0f },
+    { 34, Drawing::chamber,       "ROOM / SPACE ILLUSTRATION", 133.0f, 280.0f, 45.0f },
+    { 35, Drawing::hall,          "HALL / SPACE ILLUSTRATION" },
+    { 40, Drawing::shimmer,       "SHIMMER / SPACE ILLUSTRATION" },
+    { 32, Drawing::plate,         "PLATE / MECHANICAL ILLUSTRATION" },
+    { 33, Drawing::springs,       "SPRINGS / MECHANICAL ILLUSTRATION" },
+    { 44, Drawing::horn,          "HORN / ROTOR ILLUSTRATION" },
+    { 52, Drawing::cabinet,       cabinetCaption, 3.0f },
+    { 53, Drawing::cabinet,       cabinetCaption, 2.0f },
+    { 54, Drawing::cabinet,       cabinetCaption, 1.0f },
+    { 61, Drawing::drumPads,      "GM VOICE MAP / DECORATIVE PADS" },
+};
+
+const IllustrationRow* illustrationFor (int catalogId) noexcept
+{
+    for (const auto& row : illustrations)
+        if (row.catalogId == catalogId)
+            return &row;
+    return nullptr;
+}
+
+void draw (juce::Graphics& g, const IllustrationRow& row, int catalogId)
+{
+    switch (row.drawing)
     {
-        case 2: case 3: case 4: case 5: case 6: case 7: case 8: case 9: case 10:
+        case Drawing::detectorChain:
             detectorChain (g, catalogId);
-            caption = "DYNAMICS / DETECTOR ARCHITECTURE";
             break;
 
-        case 21: case 22: case 36:
+        case Drawing::tapeReels:
         {
-            const float radius = catalogId == 22 ? 36.0f : 30.0f;
             g.setColour (metalColour);
-            reel (g, 155.0f, 185.0f, radius);
-            reel (g, 385.0f, 185.0f, radius);
+            reel (g, 155.0f, 185.0f, row.a);
+            reel (g, 385.0f, 185.0f, row.a);
             g.setColour (outlineColour);
             juce::Path tape;
             tape.startNewSubPath (155.0f, 215.0f);
@@ -498,54 +570,43 @@ void paintIllustration (juce::Graphics& g, int catalogId)
             tape.lineTo (385.0f, 215.0f);
             g.strokePath (tape, juce::PathStrokeType (2.0f));
             g.drawRect (juce::Rectangle<float> (247.0f, 210.0f, 46.0f, 20.0f), 1.0f);
-            caption = "TAPE / DECORATIVE REELS";
             break;
         }
 
-        case 23:
+        case Drawing::cassette:
             g.drawRoundedRectangle (77.0f, 153.0f, 395.0f, 69.0f, 10.0f, 2.0f);
             g.setColour (metalColour);
             reel (g, 170.0f, 188.0f, 25.0f);
             reel (g, 380.0f, 188.0f, 25.0f);
             g.drawRect (juce::Rectangle<float> (218.0f, 177.0f, 112.0f, 22.0f), 1.0f);
-            caption = "CASSETTE / DECORATIVE TRANSPORT";
             break;
 
-        case 31:
-            room (g, 116.0f, 314.0f, 28.0f);
-            caption = "CHAMBER / SPACE ILLUSTRATION";
+        case Drawing::chamber:
+            room (g, row.a, row.b, row.c);
             break;
 
-        case 34:
-            room (g, 133.0f, 280.0f, 45.0f);
-            caption = "ROOM / SPACE ILLUSTRATION";
-            break;
-
-        case 35:
+        case Drawing::hall:
             room (g, 100.0f, 346.0f, 12.0f);
             for (int x = 120; x <= 420; x += 60)
                 g.drawVerticalLine (x, 175.0f, 204.0f);
-            caption = "HALL / SPACE ILLUSTRATION";
             break;
 
-        case 40:
+        case Drawing::shimmer:
             room (g, 116.0f, 314.0f, 28.0f);
             for (float k : { 0.0f, 55.0f, 110.0f, 165.0f })
                 line (g, 180.0f + k, 205.0f, 200.0f + k, 177.0f, 2.0f);
-            caption = "SHIMMER / SPACE ILLUSTRATION";
             break;
 
-        case 32:
+        case Drawing::plate:
             mechanicalFrame (g);
             g.drawRect (juce::Rectangle<float> (120.0f, 166.0f, 310.0f, 48.0f), 1.0f);
             line (g, 105.0f, 162.0f, 120.0f, 166.0f, 2.0f);
             line (g, 105.0f, 218.0f, 120.0f, 214.0f, 2.0f);
             line (g, 445.0f, 162.0f, 430.0f, 166.0f, 2.0f);
             line (g, 445.0f, 218.0f, 430.0f, 214.0f, 2.0f);
-            caption = "PLATE / MECHANICAL ILLUSTRATION";
             break;
 
-        case 33:
+        case Drawing::springs:
             mechanicalFrame (g);
             for (float y0 : { 169.0f, 190.0f, 211.0f })
             {
@@ -555,32 +616,24 @@ void paintIllustration (juce::Graphics& g, int catalogId)
                     spring.lineTo (108.0f + 5.5f * (float) k, y0 + (k % 2 != 0 ? 5.0f : -5.0f));
                 g.strokePath (spring, juce::PathStrokeType (1.2f));
             }
-            caption = "SPRINGS / MECHANICAL ILLUSTRATION";
             break;
 
-        case 44:
+        case Drawing::horn:
             grille (g);
             line (g, 165.0f, 171.0f, 240.0f, 155.0f, 3.0f);
             line (g, 165.0f, 171.0f, 240.0f, 188.0f, 3.0f);
             g.setColour (metalColour);
             reel (g, 350.0f, 191.0f, 29.0f);
-            caption = "HORN / ROTOR ILLUSTRATION";
             break;
 
-        case 52: case 53: case 54:
+        case Drawing::cabinet:
             grille (g);
-            if (catalogId == 52)
-                for (float cx : { 170.0f, 275.0f, 380.0f })
-                    speaker (g, cx);
-            else if (catalogId == 53)
-                for (float cx : { 222.5f, 327.5f })
-                    speaker (g, cx);
-            else
-                speaker (g, 275.0f);
-            caption = "CABINET / DECORATIVE GRILLE";
+            // One to three speakers, spread evenly about the grille's centre at 275.
+            for (int k = 0, n = (int) row.a; k < n; ++k)
+                speaker (g, 275.0f + 105.0f * ((float) k - 0.5f * (float) (n - 1)));
             break;
 
-        case 61:
+        case Drawing::drumPads:
         {
             const char* pads[6] = { "KICK", "SNARE", "CLAP", "HAT", "TOM", "METAL" };
             for (int j = 0; j < 6; ++j)
@@ -591,13 +644,26 @@ void paintIllustration (juce::Graphics& g, int catalogId)
                 g.setColour (juce::Colour (0xffd3d6c5));
                 fitted (g, pads[j], x, y, 126, 34, 11.0f);
             }
-            caption = "GM VOICE MAP / DECORATIVE PADS";
             break;
         }
+    }
+}
 
-        default:
-            signalChain (g, catalogId);
-            break;
+} // namespace
+
+void paintIllustration (juce::Graphics& g, int catalogId)
+{
+    g.setColour (outlineColour);
+    const char* caption = "SIGNAL ARCHITECTURE / ILLUSTRATION";
+
+    if (const auto* row = illustrationFor (catalogId))
+    {
+        draw (g, *row, catalogId);
+        caption = row->caption;
+    }
+    else
+    {
+        signalChain (g, catalogId);
     }
 
     g.setColour (juce::Colour (0xffa9b5ae));

@@ -314,7 +314,7 @@ void addSection (SectionLayout& layout, const char* title, int x, int y, int wid
 SectionLayout buildSectionLayout (int catalogId, const vendrelsuite::ProductDescriptor& descriptor) noexcept
 {
     SectionLayout layout;
-    const int sectionTop = isEqualiser (catalogId) ? 400 : 270;
+    const int sectionTop = hasSpectrumView (catalogId) ? 400 : 270;
 
     for (const auto& row : sectionTable)
         if (row.catalogId == catalogId)

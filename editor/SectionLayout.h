@@ -67,10 +67,9 @@ juce::Rectangle<int> labelBoundsFor (int catalogId, const vendrelsuite::ProductD
 // taller strip that holds the on-screen keyboard.
 int designHeightFor (int catalogId, const SectionLayout& layout) noexcept;
 
-// The equalisers (11 to 18) start their sections lower: the spectrum view sits above them.
-constexpr bool isEqualiser (int catalogId) noexcept { return catalogId >= 11 && catalogId <= 18; }
-// The instruments of the catalog (55 to 62) reserve a strip for the on-screen keyboard below their
-// sections.
-constexpr bool hasKeyboardStrip (int catalogId) noexcept { return catalogId >= 55 && catalogId <= 62; }
+// Products with the spectrum view (the equalisers) start their sections lower: the view sits
+// above them. Products with the keyboard strip (the instruments) reserve it below their sections.
+inline bool hasSpectrumView (int catalogId) noexcept { return vendrelsuite::traitsOf (catalogId).hasSpectrumView(); }
+inline bool hasKeyboardStrip (int catalogId) noexcept { return vendrelsuite::traitsOf (catalogId).keyboardStrip; }
 
 } // namespace vendrel

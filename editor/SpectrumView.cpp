@@ -1,4 +1,5 @@
 #include "SpectrumView.h"
+#include "../catalog/DynamicsParameters.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -10,7 +11,6 @@ namespace vendrelspectrum
 namespace
 {
 
-using vendrelsuite::FilterType;
 
 constexpr std::uint32_t fifoCapacity = vendrel::SpectrumTap::capacity;
 constexpr int fftOrder = 11; // 2048 points
@@ -31,20 +31,6 @@ const juce::Colour goldColour (0xffefc478);
 const juce::Colour tealColour (0xff82d9cf);
 const juce::Colour textColour (0xffd5e1e5);
 
-// Base frequencies of the banked products: Pelloc's six bells, Zantry's twelve fixed bands and
-// Wessik's four dynamic bells (the first and last two scaled by their "frequency" parameter).
-constexpr float pellocBase[6] = { 60.0f, 180.0f, 540.0f, 1600.0f, 4800.0f, 12000.0f };
-constexpr float zantryBase[12] = { 31.0f, 63.0f, 125.0f, 250.0f, 500.0f, 1000.0f,
-                                   2000.0f, 3000.0f, 4000.0f, 6000.0f, 8000.0f, 16000.0f };
-constexpr float wessikBase[4] = { 120.0f, 600.0f, 2800.0f, 9000.0f };
-
-// A scaled band frequency as the engine forms it: the product in single precision, raised to
-// 5 Hz if lower (the section design then holds it below 0.45 fs).
-double scaledBand (float base, float scale) noexcept
-{
-    return (double) std::max (5.0f, base * scale);
-}
-
 double decibelsToGain (float dB) noexcept
 {
     return std::pow (10.0, (double) dB / 20.0);
@@ -58,124 +44,165 @@ juce::String frequencyLabel (int f)
 } // namespace
 
 //==============================================================================
+namespace
+{
+
+EqNode node (int gain, int freq, int q, float fixed = 0.0f, float fScale = 1.0f, float gScale = 1.0f) noexcept
+{
+    EqNode n;
+    n.gainParam = gain;
+    n.freqParam = freq;
+    n.qParam = q;
+    n.fixedFrequency = fixed;
+    n.frequencyScale = fScale;
+    n.gainScale = gScale;
+    return n;
+}
+
+// Low boost and the interacting cut at 1.8x; high bell and the cut shelf at 1.3x.
+std::vector<EqNode> lintaraNodes()
+{
+    using namespace vendrelsuite::lintara;
+    return { node (lowBoost, lowFreq, -1), node (lowCut, lowFreq, -1, 0.0f, 1.8f, -1.0f),
+             node (highBoost, highFreq, bandwidth), node (highCut, highFreq, -1, 0.0f, 1.3f, -1.0f) };
+}
+
+// High-pass (no gain), fixed low shelf, sweepable mid, fixed high shelf.
+std::vector<EqNode> quobenNodes()
+{
+    using namespace vendrelsuite::quoben;
+    return { node (-1, hpf, -1), node (low, -1, -1, 110.0f), node (midGain, midFreq, midQ), node (high, -1, -1, 9000.0f) };
+}
+
+std::vector<EqNode> sayleNodes()
+{
+    using namespace vendrelsuite::sayle;
+    return { node (gain, frequency, slope) };
+}
+
+std::vector<EqNode> gorrimNodes()
+{
+    using namespace vendrelsuite::gorrim;
+    return { node (-1, lowCut, resonance), node (boost, fundamental, -1) };
+}
+
+// One shared frequency scale and Q: sideways drags move every band.
+std::vector<EqNode> pellocNodes()
+{
+    using namespace vendrelsuite::pelloc;
+    std::vector<EqNode> nodes;
+    for (int k = 0; k < 6; ++k)
+        nodes.push_back (node (gain1 + k, frequency, q, 0.0f, vendrelsuite::pellocBands[k]));
+    return nodes;
+}
+
+// Fixed bands, Q follows gain: only the gain is free.
+std::vector<EqNode> zantryNodes()
+{
+    std::vector<EqNode> nodes;
+    for (int k = 0; k < 12; ++k)
+        nodes.push_back (node (vendrelsuite::zantry::gain1 + k, -1, -1, vendrelsuite::zantryBands[k]));
+    return nodes;
+}
+
+std::vector<EqNode> wessikNodes()
+{
+    using namespace vendrelsuite::wessik;
+    std::vector<EqNode> nodes;
+    for (int k = 0; k < 4; ++k)
+        nodes.push_back (node (range1 + k, frequency, q, 0.0f, vendrelsuite::wessikBands[k]));
+    return nodes;
+}
+
+// Mid low, mid high, side low, side high.
+std::vector<EqNode> ombrelNodes()
+{
+    using namespace vendrelsuite::ombrel;
+    return { node (midLow, lowFreq, -1), node (midHigh, highFreq, -1), node (sideLow, lowFreq, -1), node (sideHigh, highFreq, -1) };
+}
+
+constexpr const char* plainTitle = "SPECTRUM EQ  /  gold: filter response";
+constexpr const char* plainHelp = "Drag nodes: gain / frequency  |  wheel: Q  |  double-click: reset   |   FFT: stereo output, dBFS";
+constexpr const char* linkedHelp = "Frequency and Q are linked across bands  |  vertical drag: individual ";
+
+// How the view presents each equaliser: its title and help line, its draggable nodes, whether a
+// second curve shows the engine's live band gains or the side channel, and from which node on
+// the nodes sit 7 pixels lower (so Ombrel's side nodes never hide the mid nodes at equal settings).
+struct ViewRow
+{
+    int catalogId;
+    const char* title;
+    const char* help;        // plainHelp, or linkedHelp followed by `linkedName`
+    const char* linkedName;
+    std::vector<EqNode> (*nodes)();
+    int curves = 1;
+    bool liveGains = false;
+    int loweredFrom = -1;
+};
+
+const ViewRow viewRows[] = {
+    { 11, plainTitle, plainHelp, nullptr, lintaraNodes },
+    { 12, plainTitle, plainHelp, nullptr, quobenNodes },
+    { 13, plainTitle, plainHelp, nullptr, sayleNodes },
+    { 14, plainTitle, plainHelp, nullptr, gorrimNodes },
+    { 15, plainTitle, linkedHelp, "gain", pellocNodes },
+    { 16, plainTitle, plainHelp, nullptr, zantryNodes },
+    { 17, "DYNAMIC EQ  /  gold: range  |  teal: active response", linkedHelp, "range", wessikNodes, 2, true },
+    { 18, "MID / SIDE EQ  /  gold: mid  |  teal: side", plainHelp, nullptr, ombrelNodes, 2, false, 2 },
+};
+
+const ViewRow* viewRowFor (int catalogId) noexcept
+{
+    for (const auto& row : viewRows)
+        if (row.catalogId == catalogId)
+            return &row;
+    return nullptr;
+}
+
+} // namespace
+
 std::vector<EqNode> buildNodes (int catalogId)
 {
-    auto node = [] (int gain, int freq, int q, float fixed = 0.0f, float fScale = 1.0f, float gScale = 1.0f)
-    {
-        EqNode n;
-        n.gainParam = gain;
-        n.freqParam = freq;
-        n.qParam = q;
-        n.fixedFrequency = fixed;
-        n.frequencyScale = fScale;
-        n.gainScale = gScale;
-        return n;
-    };
+    const auto* row = viewRowFor (catalogId);
+    return row != nullptr ? row->nodes() : std::vector<EqNode> {};
+}
 
-    std::vector<EqNode> nodes;
-    switch (catalogId)
-    {
-        case 11: // low boost and the interacting cut at 1.8x; high bell and the cut shelf at 1.3x
-            nodes = { node (0, 2, -1), node (1, 2, -1, 0.0f, 1.8f, -1.0f),
-                      node (3, 5, 6), node (4, 5, -1, 0.0f, 1.3f, -1.0f) };
-            break;
-        case 12: // high-pass (no gain), fixed low shelf, sweepable mid, fixed high shelf
-            nodes = { node (-1, 0, -1), node (1, -1, -1, 110.0f), node (3, 2, 4), node (5, -1, -1, 9000.0f) };
-            break;
-        case 13:
-            nodes = { node (1, 0, 2) };
-            break;
-        case 14:
-            nodes = { node (-1, 0, 3), node (2, 1, -1) };
-            break;
-        case 15: // one shared frequency scale and Q: sideways drags move every band
-            for (int k = 0; k < 6; ++k)
-                nodes.push_back (node (k, 6, 7, 0.0f, pellocBase[k]));
-            break;
-        case 16: // fixed bands, Q follows gain: only the gain is free
-            for (int k = 0; k < 12; ++k)
-                nodes.push_back (node (k, -1, -1, zantryBase[k]));
-            break;
-        case 17:
-            for (int k = 0; k < 4; ++k)
-                nodes.push_back (node (k, 4, 5, 0.0f, wessikBase[k]));
-            break;
-        case 18: // mid low, mid high, side low, side high
-            nodes = { node (0, 4, -1), node (1, 5, -1), node (2, 4, -1), node (3, 5, -1) };
-            break;
-        default:
-            break;
-    }
-    return nodes;
+int curveCount (int catalogId) noexcept
+{
+    const auto* row = viewRowFor (catalogId);
+    return row != nullptr ? row->curves : 1;
+}
+
+bool showsLiveGains (int catalogId) noexcept
+{
+    const auto* row = viewRowFor (catalogId);
+    return row != nullptr && row->liveGains;
+}
+
+float nodeOffset (int catalogId, int node) noexcept
+{
+    const auto* row = viewRowFor (catalogId);
+    return (row != nullptr && row->loweredFrom >= 0 && node >= row->loweredFrom) ? 7.0f : 0.0f;
 }
 
 //==============================================================================
 Response::Response (int catalogId, const float* p, double sampleRate, const float* liveGains, int curve) noexcept
     : rate (sampleRate)
 {
-    const bool second = curve != 0;
-    auto live = [liveGains] (int b) { return liveGains != nullptr ? liveGains[b] : 0.0f; };
-
-    switch (catalogId)
-    {
-        case 11:
-            add (vendrelsuite::LowShelf, p[2], 0.7, p[0]);
-            add (vendrelsuite::LowShelf, (double) (1.8f * p[2]), 0.55, -p[1]);
-            add (vendrelsuite::Peak, p[5], p[6], p[3]);
-            add (vendrelsuite::HighShelf, (double) (1.3f * p[5]), 0.65, -p[4]);
-            outputGain = decibelsToGain (p[7]);
-            break;
-        case 12:
-            add (vendrelsuite::Highpass, p[0], 0.707, 0.0);
-            add (vendrelsuite::LowShelf, 110.0, 0.7, p[1]);
-            add (vendrelsuite::Peak, p[2], p[4], p[3]);
-            add (vendrelsuite::HighShelf, 9000.0, 0.7, p[5]);
-            outputGain = decibelsToGain (p[6]);
-            mix = 0.01 * p[7];
-            break;
-        case 13:
-            add (vendrelsuite::HighShelf, p[0], p[2], p[1]);
-            outputGain = decibelsToGain (p[3]);
-            mix = 0.01 * p[4];
-            break;
-        case 14:
-            add (vendrelsuite::Highpass, p[0], p[3], 0.0);
-            add (vendrelsuite::LowShelf, p[1], 0.8, p[2]);
-            outputGain = decibelsToGain (p[4]);
-            mix = 0.01 * p[5];
-            break;
-        case 15:
-            for (int b = 0; b < 6; ++b)
-                add (vendrelsuite::Peak, scaledBand (pellocBase[b], p[6]), p[7], p[b]);
-            break;
-        case 16:
-            // Proportional Q, in single precision as the engine forms it: 1.1 at 0 dB, 2.45 at 15 dB.
-            for (int b = 0; b < 12; ++b)
-                add (vendrelsuite::Peak, zantryBase[b], (double) (1.1f + 0.09f * std::abs (p[b])), p[b]);
-            outputGain = decibelsToGain (p[12]);
-            break;
-        case 17:
-            // The first curve shows each band's full range, the second what the detectors apply now.
-            for (int b = 0; b < 4; ++b)
-                add (vendrelsuite::Peak, scaledBand (wessikBase[b], p[4]), p[5], second ? live (b) : p[b]);
-            mix = 0.01 * p[7];
-            break;
-        case 18:
-            // The first curve is the mid channel's pair of shelves, the second the side channel's.
-            add (vendrelsuite::LowShelf, p[4], 0.7, second ? p[2] : p[0]);
-            add (vendrelsuite::HighShelf, p[5], 0.7, second ? p[3] : p[1]);
-            outputGain = decibelsToGain (p[6]);
-            mix = 0.01 * p[7];
-            break;
-        default:
-            break; // no equaliser: H = 1
-    }
+    // The engine's own design of the cascade (no equaliser: no sections, H = 1).
+    const auto design = vendrelsuite::equaliserDesign (catalogId, p, curve, liveGains);
+    for (int k = 0; k < design.count; ++k)
+        add (design.sections[k]);
+    if (design.outputPosition >= 0)
+        outputGain = decibelsToGain (p[design.outputPosition]);
+    if (design.mixPosition >= 0)
+        mix = 0.01 * p[design.mixPosition];
 }
 
-void Response::add (FilterType type, double frequency, double q, double gainDb) noexcept
+void Response::add (const vendrelsuite::SectionRequest& request) noexcept
 {
     if (sectionCount < (int) sections.size())
-        vendrelsuite::designSection (sections[(size_t) sectionCount++], type, frequency, q, gainDb, rate);
+        vendrelsuite::designSection (sections[(size_t) sectionCount++], request, rate);
 }
 
 std::complex<double> Response::at (double frequency) const noexcept
@@ -209,19 +236,16 @@ std::complex<double> responseAt (int catalogId, const float* values, double f, d
 //==============================================================================
 juce::String titleText (int catalogId)
 {
-    if (catalogId == 17)
-        return "DYNAMIC EQ  /  gold: range  |  teal: active response";
-    if (catalogId == 18)
-        return "MID / SIDE EQ  /  gold: mid  |  teal: side";
-    return "SPECTRUM EQ  /  gold: filter response";
+    const auto* row = viewRowFor (catalogId);
+    return row != nullptr ? row->title : plainTitle;
 }
 
 juce::String helpText (int catalogId)
 {
-    if (catalogId == 15 || catalogId == 17)
-        return juce::String ("Frequency and Q are linked across bands  |  vertical drag: individual ")
-               + (catalogId == 15 ? "gain" : "range") + "  |  FFT: output";
-    return "Drag nodes: gain / frequency  |  wheel: Q  |  double-click: reset   |   FFT: stereo output, dBFS";
+    const auto* row = viewRowFor (catalogId);
+    if (row != nullptr && row->linkedName != nullptr)
+        return juce::String (linkedHelp) + row->linkedName + "  |  FFT: output";
+    return plainHelp;
 }
 
 //==============================================================================
@@ -229,8 +253,8 @@ View::View (vendrel::Processor& processor)
     : catalogId (processor.catalogId),
       descriptor (processor.descriptor),
       parameterState (processor.parameterState),
-      spectrumTap (processor.spectrumTap),
-      engineMeters (processor.engineMeters),
+      spectrumTap (processor.published.spectrumTap),
+      engineMeters (processor.published.engineMeters),
       fft (std::make_unique<juce::dsp::FFT> (fftOrder))
 {
     spectrumDb.fill (-100.0f);
@@ -385,8 +409,7 @@ juce::Point<float> View::nodePosition (int k) const noexcept
                                       : (double) n.fixedFrequency;
     const float gain = n.gainParam >= 0 ? std::clamp (parameterValue (n.gainParam) * n.gainScale, -gainRange, gainRange)
                                         : 0.0f;
-    // Ombrel's side nodes sit 7 pixels lower, so they never hide the mid nodes at equal settings.
-    const float offset = (catalogId == 18 && k >= 2) ? 7.0f : 0.0f;
+    const float offset = nodeOffset (catalogId, k);
     return { xOfFrequency (f), yOfGain (gain) + offset };
 }
 
@@ -473,7 +496,7 @@ void View::mouseDrag (const juce::MouseEvent& e)
     if (n.gainParam >= 0)
     {
         // The inverse of yOfGain, including the side nodes' 7-pixel offset.
-        const float offset = (catalogId == 18 && selectedNode >= 2) ? 7.0f : 0.0f;
+        const float offset = nodeOffset (catalogId, selectedNode);
         const float gain = ((plotHeight / 2.0f + plotTop) - e.position.y + offset) * (2.0f * gainRange) / plotHeight;
         setParameter (n.gainParam, gain / n.gainScale);
     }
@@ -585,12 +608,12 @@ void View::paint (juce::Graphics& g)
     for (int i = 0; i < vendrelsuite::maxParameters; ++i)
         values[(size_t) i] = parameterValue (i);
     float live[4] {};
-    if (catalogId == 17)
+    if (showsLiveGains (catalogId))
         for (int b = 0; b < 4; ++b)
             live[b] = engineMeters[(size_t) b].load();
 
     const bool bypassed = bypass != nullptr && bypass->load() > 0.5f;
-    const int curves = (catalogId == 17 || catalogId == 18) ? 2 : 1;
+    const int curves = curveCount (catalogId);
     for (int curve = 0; curve < curves; ++curve)
     {
         const Response response (catalogId, values.data(), fs, live, curve);

@@ -4,7 +4,7 @@
 // drawn from the current parameter values, and numbered nodes that the mouse drags (gain and
 // frequency), turns (Q) and double-clicks (reset). Every edit reaches the host as a gesture.
 
-#include "../engines/dynamics/DynamicsEngine.h"
+#include "../engines/dynamics/EqualiserDesign.h"
 #include "../shell/Processor.h"
 
 #include <array>
@@ -35,8 +35,16 @@ struct EqNode
 // The nodes of a product, in drawing order; other IDs get none.
 std::vector<EqNode> buildNodes (int catalogId);
 
-// The product's equaliser as the engine builds it: its second-order sections designed once from
-// a set of parameter values, then the output gain and the blend with the dry signal. Evaluating
+// How many response curves the view draws (2 for the dynamic and the mid/side equaliser).
+int curveCount (int catalogId) noexcept;
+// True when the second curve shows the band gains the engine applies now (its meter values).
+bool showsLiveGains (int catalogId) noexcept;
+// How many pixels below its gain a node sits.
+float nodeOffset (int catalogId, int node) noexcept;
+
+// The product's equaliser as the engine builds it: the engine's own design (EqualiserDesign.h)
+// of its second-order sections for a set of parameter values, then the output gain and the blend
+// with the dry signal. Evaluating
 // it at many frequencies costs one complex polynomial ratio per section and frequency.
 class Response
 {
@@ -49,7 +57,7 @@ public:
     std::complex<double> at (double frequency) const noexcept;
 
 private:
-    void add (vendrelsuite::FilterType type, double frequency, double q, double gainDb) noexcept;
+    void add (const vendrelsuite::SectionRequest& request) noexcept;
 
     std::array<vendrelsuite::BiquadSection, 12> sections {};
     int sectionCount = 0;

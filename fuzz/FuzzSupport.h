@@ -92,11 +92,11 @@ inline void checkParameters (vendrel::Processor& p)
     for (int j = 0; j < p.descriptor.parameterCount; ++j)
     {
         const auto& spec = p.descriptor.parameters[j];
-        const float v = p.rawValues[(size_t) j]->load();
+        const float v = p.parameterState.getRawParameterValue (spec.id)->load();
         FUZZ_CHECK (std::isfinite (v));
         FUZZ_CHECK (v >= spec.minimum && v <= spec.maximum);
     }
-    const float bypass = p.bypassValue->load();
+    const float bypass = p.parameterState.getRawParameterValue ("bypass")->load();
     FUZZ_CHECK (bypass == 0.0f || bypass == 1.0f);
 }
 

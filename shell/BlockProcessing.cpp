@@ -11,10 +11,10 @@ namespace vendrel
 void Processor::prepareToPlay (double sampleRate, int)
 {
     currentRate = sampleRate;
-    spectrumTap.rate.store (sampleRate);
+    published.spectrumTap.rate.store (sampleRate);
 
     engine->prepare (sampleRate);
-    if (catalogId == 53)
+    if (descriptor.traits.impulseResponse)
         cabinetToEngine();
 
     setLatencySamples (engine->latencySamples());
@@ -107,7 +107,7 @@ void Processor::processSamples (juce::AudioBuffer<float>& buffer, juce::MidiBuff
     if (channels == 0)
         return;
 
-    const bool instrument = catalogId > 54;
+    const bool instrument = descriptor.traits.midiInput;
     if (instrument)
     {
         if (! buffer.hasBeenCleared())
@@ -131,7 +131,7 @@ void Processor::processSamples (juce::AudioBuffer<float>& buffer, juce::MidiBuff
     // An engine's latency is fixed between two prepares, so asking once per block is the same
     // as asking per sample.
     const bool alignedDry = engine->latencySamples() == 0;
-    const bool isEqualiser = catalogId >= 11 && catalogId <= 18;
+    const bool feedsSpectrum = descriptor.traits.hasSpectrumView();
     const float coefficient = smoothingCoefficient;
 
     // Smoothing and the bypass crossfade are one-pole steps towards values that stay fixed for
@@ -212,14 +212,14 @@ void Processor::processSamples (juce::AudioBuffer<float>& buffer, juce::MidiBuff
         if (right != nullptr)
             right[i] = outR;
 
-        if (isEqualiser)
-            spectrumTap.push (outL, outR);
+        if (feedsSpectrum)
+            published.spectrumTap.push (outL, outR);
 
         if (++produced % 8 == 0)
         {
-            const auto w = waveformWrite.load (std::memory_order_relaxed);
-            waveform[w % 256].store (outL, std::memory_order_relaxed);
-            waveformWrite.store (w + 1, std::memory_order_release);
+            const auto w = published.waveformWrite.load (std::memory_order_relaxed);
+            published.waveform[w % 256].store (outL, std::memory_order_relaxed);
+            published.waveformWrite.store (w + 1, std::memory_order_release);
         }
 
         position = next;
@@ -228,11 +228,11 @@ void Processor::processSamples (juce::AudioBuffer<float>& buffer, juce::MidiBuff
 
     dryPosition = position;
     waveformCounter = produced;
-    inputPeak = inPeak;
-    outputPeak = outPeak;
-    reductionLevel = engine->gainReduction();
+    published.inputPeak = inPeak;
+    published.outputPeak = outPeak;
+    published.reductionLevel = engine->gainReduction();
     for (int k = 0; k < 4; ++k)
-        engineMeters[(size_t) k] = engine->meterValue (k);
+        published.engineMeters[(size_t) k] = engine->meterValue (k);
 
     midi.clear();
 }

@@ -12,7 +12,7 @@ namespace vendrel
 std::unique_ptr<Engine> createEngine (int catalogId)
 {
     using namespace vendrelsuite;
-    switch (familyOf (catalogId))
+    switch (traitsOf (catalogId).family)
     {
         case Family::dynamics:   return std::make_unique<Model<DynamicsEngine>> (catalogId);
         case Family::colour:     return std::make_unique<Model<ColourEngine>> (catalogId);

@@ -81,7 +81,7 @@ public:
     E engine;
 };
 
-// The family's Model for a catalog ID, by the catalog's ranges.
+// The Model of the family the catalog names for the ID.
 std::unique_ptr<Engine> createEngine (int catalogId);
 
 } // namespace vendrel

@@ -1,5 +1,4 @@
 #include "Processor.h"
-#include "../editor/Editor.h"
 
 #include <cmath>
 
@@ -8,7 +7,7 @@ namespace vendrel
 juce::AudioProcessor::BusesProperties Processor::busesFor (int catalogId)
 {
     // Instruments have no audio input: their engines render from MIDI alone.
-    if (catalogId > 54)
+    if (! vendrelsuite::traitsOf (catalogId).audioInput)
         return juce::AudioProcessor::BusesProperties()
             .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
 
@@ -82,13 +81,13 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (int c
     return layout;
 }
 
-Processor::Processor (int id)
+Processor::Processor (int id, std::unique_ptr<Engine> engineToRun)
     : juce::AudioProcessor (busesFor (id)),
-      engine (createEngine (id)),
       catalogId (id),
       descriptor (vendrelsuite::describe (id)),
       parameterState (*this, nullptr, "VendrelState", createParameterLayout (id)),
-      cabinetName ("Original procedural cabinet")
+      cabinetName ("Original procedural cabinet"),
+      engine (engineToRun != nullptr ? std::move (engineToRun) : createEngine (id))
 {
     for (int j = 0; j < descriptor.parameterCount; ++j)
         rawValues[(size_t) j] = parameterState.getRawParameterValue (descriptor.parameters[j].id);
@@ -109,14 +108,10 @@ void Processor::releaseResources()
 
 double Processor::getTailLengthSeconds() const
 {
-    if (catalogId >= 31 && catalogId <= 40)
-        return 30.0;
-    if (catalogId > 54)
-        return 10.0;
-    return 0.0;
+    return descriptor.traits.tailSeconds;
 }
 
-bool Processor::acceptsMidi() const { return catalogId > 54; }
+bool Processor::acceptsMidi() const { return descriptor.traits.midiInput; }
 bool Processor::producesMidi() const { return false; }
 
 juce::AudioProcessorParameter* Processor::getBypassParameter() const
@@ -126,7 +121,7 @@ juce::AudioProcessorParameter* Processor::getBypassParameter() const
 
 juce::AudioProcessorEditor* Processor::createEditor()
 {
-    return new Editor (*this);
+    return createEditorFor (*this);
 }
 
 bool Processor::hasEditor() const { return true; }
@@ -141,7 +136,7 @@ bool Processor::isBusesLayoutSupported (const BusesLayout& layout) const
     const auto out = layout.getMainOutputChannelSet();
     if (out != juce::AudioChannelSet::stereo() && out != juce::AudioChannelSet::mono())
         return false;
-    if (catalogId > 54)
+    if (! descriptor.traits.audioInput)
         return true;
     return layout.getMainInputChannelSet() == out;
 }

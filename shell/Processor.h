@@ -17,10 +17,24 @@
 namespace vendrel
 {
 
+// What the audio thread publishes for the editor (and the tools) to read: level peaks of the last
+// block, the engine's gain reduction and meters, a ring of every eighth output sample and the
+// spectrum FIFO. Each value is a single atomic; the readers never wait for the audio thread.
+struct PublishedValues
+{
+    std::atomic<float> inputPeak { 0.0f }, outputPeak { 0.0f }, reductionLevel { 0.0f };
+    std::array<std::atomic<float>, 4> engineMeters {};
+    std::array<std::atomic<float>, 256> waveform {};
+    std::atomic<std::uint32_t> waveformWrite { 0 };
+    SpectrumTap spectrumTap;
+};
+
 class Processor : public juce::AudioProcessor
 {
 public:
-    explicit Processor (int catalogId);
+    // The processor runs the engine the catalog's family gives the ID, or the engine handed in
+    // (tests and benchmarks drive the block routine with engines of their own).
+    explicit Processor (int catalogId, std::unique_ptr<Engine> engineToRun = nullptr);
     ~Processor() override;
 
     const juce::String getName() const override;
@@ -69,6 +83,25 @@ public:
     bool isPresetForThisProduct (const void* data, size_t size) const;
 
     //==============================================================================
+    const int catalogId;
+    const vendrelsuite::ProductDescriptor descriptor;
+    juce::AudioProcessorValueTreeState parameterState;
+    juce::MidiKeyboardState keyboardState;
+    PublishedValues published;
+
+    // The rate of the last prepare and the stored cabinet response: written only while
+    // processing is suspended (prepare, installCabinet, state restore), read by the editor's
+    // import and by the state.
+    double currentRate = 48000.0;
+    double cabinetRate = 48000.0;
+    std::vector<float> cabinetIR;
+    juce::String cabinetName;
+
+private:
+    // Audio-thread state: only prepareToPlay and the block routine touch it. Tests read it
+    // through ProcessorInspection (tests/support), never write it.
+    friend struct ProcessorInspection;
+
     std::unique_ptr<Engine> engine;
     std::array<std::atomic<float>*, vendrelsuite::maxParameters> rawValues {};
     std::array<float, vendrelsuite::maxParameters> snapshot {};
@@ -80,22 +113,8 @@ public:
     std::array<bool, 128> keyHeld {};
     std::array<bool, 128> keySustained {};
     bool sustainPedal = false;
-    double currentRate = 48000.0;
-    double cabinetRate = 48000.0;
-    std::vector<float> cabinetIR;
-    SpectrumTap spectrumTap;
-    std::array<std::atomic<float>, 4> engineMeters {};
-    const int catalogId;
-    const vendrelsuite::ProductDescriptor descriptor;
-    juce::AudioProcessorValueTreeState parameterState;
-    juce::MidiKeyboardState keyboardState;
-    std::atomic<float> inputPeak { 0.0f }, outputPeak { 0.0f }, reductionLevel { 0.0f };
-    std::array<std::atomic<float>, 256> waveform {};
-    std::atomic<std::uint32_t> waveformWrite { 0 };
     std::uint32_t waveformCounter = 0;
-    juce::String cabinetName;
 
-private:
     static BusesProperties busesFor (int catalogId);
     void processSamples (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed) noexcept;
     void handleMidiEvent (const juce::MidiMessage& message) noexcept;
@@ -124,5 +143,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (int c
 
 // Set by the build: the catalog ID this plug-in binary is.
 int buildCatalogId() noexcept;
+
+// The plug-in window, defined on the editor's side (editor/Editor.cpp): the shell never sees
+// the editor's headers.
+juce::AudioProcessorEditor* createEditorFor (Processor& processor);
 
 } // namespace vendrel

@@ -277,7 +277,7 @@ void Processor::getStateInformation (juce::MemoryBlock& destData)
     auto tree = parameterState.copyState();
     tree.setProperty (productId, catalogId, nullptr);
 
-    if (catalogId == 53 && ! cabinetIR.empty())
+    if (descriptor.traits.impulseResponse && ! cabinetIR.empty())
     {
         tree.setProperty (cabinetIrId, encodeCabinet (cabinetIR), nullptr);
         tree.setProperty (cabinetNameId, cabinetName, nullptr);
@@ -305,7 +305,7 @@ void Processor::setStateInformation (const void* data, int sizeInBytes)
     if ((int) tree.getProperty (productId, catalogId) != catalogId)
         return;
 
-    if (catalogId == 53 && tree.hasProperty (cabinetIrId))
+    if (descriptor.traits.impulseResponse && tree.hasProperty (cabinetIrId))
     {
         std::vector<float> samples;
         if (decodeCabinet (tree.getProperty (cabinetIrId).toString(), samples))

@@ -35,7 +35,7 @@ void BM_SpectrumViewTick (benchmark::State& state)
 
     const auto signal = vendrel::render::makeDemoSignal (48000.0);
     juce::Image canvas (juce::Image::ARGB, view.getWidth(), view.getHeight(), true, juce::SoftwareImageType());
-    auto& tap = processor.spectrumTap;
+    auto& tap = processor.published.spectrumTap;
     int position = 0;
     double seconds = 0.0;
 
@@ -70,7 +70,7 @@ void BM_SpectrumViewAnalysis (benchmark::State& state)
 {
     vendrel::Processor processor (15);
     vendrelspectrum::View view (processor);
-    auto& tap = processor.spectrumTap;
+    auto& tap = processor.published.spectrumTap;
     for (auto _ : state)
     {
         state.PauseTiming();

@@ -3,6 +3,7 @@
 // so the blend never combs).
 
 #include "DynamicsEngine.h"
+#include "../../catalog/DynamicsParameters.h"
 #include "../Numerics.h"
 
 #include <algorithm>
@@ -18,15 +19,15 @@ void DynamicsEngine::updateBrakkaSettings (const float* p) noexcept
     std::copy (p, p + 8, s.parameters);
     s.rate = sampleRate;
 
-    const float crush = p[0];
+    const float crush = p[brakka::crush];
     s.threshold = -12.0f - 0.36f * crush;           // -12 dB .. -48 dB
     const float ratio = 4.0f + 0.36f * crush;       // 4:1 .. 40:1
     s.slope = 1.0f - 1.0f / ratio;
     s.makeup = 0.24f * crush;                       // 0 dB .. 24 dB
-    s.attack = timeCoefficient (p[1], sampleRate);
-    s.release = timeCoefficient (p[2], sampleRate);
-    s.output = fp::powf (10.0f, 0.05f * p[5]);
-    s.blend = 0.01f * p[3];
+    s.attack = timeCoefficient (p[brakka::attack], sampleRate);
+    s.release = timeCoefficient (p[brakka::sustain], sampleRate);
+    s.output = fp::powf (10.0f, 0.05f * p[brakka::output]);
+    s.blend = 0.01f * p[brakka::blend];
 
     // Below the knee the reduction is exactly 0 and the gain depends on crush alone. A level
     // under 10^((threshold - 1.6) / 20), less 0.1 %, is 0.1 dB under the knee's lower edge,
@@ -65,8 +66,8 @@ DynamicsEngine::Processed DynamicsEngine::processBrakka (float L, float R, float
     const float g = belowKnee ? quietGain (exponent, sampleRate, [] (float y, double) noexcept { return fp::powf (10.0f, y); })
                               : fp::powf (10.0f, exponent);
 
-    designSection (sections[0], Lowpass, (double) p[4], 0.707, 0.0, sampleRate);
-    designSection (sections[1], Lowpass, (double) p[4], 0.707, 0.0, sampleRate);
+    designSection (sections[0], Lowpass, (double) p[brakka::tone], 0.707, 0.0, sampleRate);
+    designSection (sections[1], Lowpass, (double) p[brakka::tone], 0.707, 0.0, sampleRate);
 
     // Both saturators in one two-lane pass; each result is the float the one-argument tanhf gives.
     const auto [sL, sR] = fp::tanhf (L * g * 1.5f, R * g * 1.5f);

@@ -4,6 +4,7 @@
 // single precision; time coefficients, filter designs and the saturator run in double.
 
 #include "DynamicsEngine.h"
+#include "../../catalog/DynamicsParameters.h"
 #include "../Numerics.h"
 
 #include <algorithm>
@@ -41,17 +42,17 @@ float holdFinite (float x) noexcept
 // gives the static ratio "ratio":1 at the input.
 DynamicsEngine::Processed DynamicsEngine::processKelmar (float L, float R, const float* p) noexcept
 {
-    const float ig = inputGain (p[0], sampleRate, decibelsToGain);
+    const float ig = inputGain (p[kelmar::input], sampleRate, decibelsToGain);
     const float xL = holdFinite (L * ig);
     const float xR = holdFinite (R * ig);
 
     float e = envelope[0];
-    const float k = e >= feedbackPeak ? releaseCoefficient (p[2], sampleRate, timeCoefficient)
-                                      : attackCoefficient (p[1], sampleRate, timeCoefficient);
+    const float k = e >= feedbackPeak ? releaseCoefficient (p[kelmar::release], sampleRate, timeCoefficient)
+                                      : attackCoefficient (p[kelmar::attack], sampleRate, timeCoefficient);
     e = follow (e, feedbackPeak, k);
     envelope[0] = e;
 
-    const float d = (-18.0f - levelDb (e)) * (p[3] - 1.0f);
+    const float d = (-18.0f - levelDb (e)) * (p[kelmar::ratio] - 1.0f);
     float reduction = 0.0f, g = 1.0f;
     if (d >= 0.0f)
     {
@@ -74,15 +75,15 @@ DynamicsEngine::Processed DynamicsEngine::processKelmar (float L, float R, const
     feedbackPeak = std::max (std::fabs (yR), std::fabs (yL)); // taken before the colour stage
 
     // "Iron" blends the clean compressed signal with a fixed tanh saturation of it.
-    const float colour = p[5];
+    const float colour = p[kelmar::colour];
     const auto [tL, tR] = fp::tanhf (yL * 1.8f, yR * 1.8f);
     const float sL = tL / 1.8f;
     const float sR = tR / 1.8f;
     const float cL = yL + (sL - yL) * colour;
     const float cR = yR + (sR - yR) * colour;
 
-    const float o = outputGain (p[4], sampleRate, decibelsToGain);
-    return { cL * o, cR * o, 0.01f * p[6], reduction };
+    const float o = outputGain (p[kelmar::output], sampleRate, decibelsToGain);
+    return { cL * o, cR * o, 0.01f * p[kelmar::mix], reduction };
 }
 
 //==============================================================================
@@ -90,22 +91,22 @@ DynamicsEngine::Processed DynamicsEngine::processKelmar (float L, float R, const
 // stereo image never shifts; the audio path itself is not filtered.
 DynamicsEngine::Processed DynamicsEngine::processDrossin (float L, float R, const float* p) noexcept
 {
-    designSection (sections[24], Highpass, (double) p[4], 0.707, 0.0, sampleRate);
-    designSection (sections[25], Highpass, (double) p[4], 0.707, 0.0, sampleRate);
+    designSection (sections[24], Highpass, (double) p[drossin::scHpf], 0.707, 0.0, sampleRate);
+    designSection (sections[25], Highpass, (double) p[drossin::scHpf], 0.707, 0.0, sampleRate);
     const float hpL = (float) sections[24].run (L);
     const float hpR = (float) sections[25].run (R);
     // The high-pass may overshoot a near-full-range float into infinity when rounded; see holdFinite.
     const float sc = holdFinite (std::max (std::fabs (hpR), std::fabs (hpL)));
 
     float e = envelope[0];
-    const float k = e >= sc ? releaseCoefficient (p[3], sampleRate, timeCoefficient)
-                            : attackCoefficient (p[2], sampleRate, timeCoefficient);
+    const float k = e >= sc ? releaseCoefficient (p[drossin::release], sampleRate, timeCoefficient)
+                            : attackCoefficient (p[drossin::attack], sampleRate, timeCoefficient);
     e = follow (e, sc, k);
     envelope[0] = e;
 
-    const float over = levelDb (e) - p[0];
-    const float slope = 1.0f - 1.0f / p[1];
-    const float knee = p[5];
+    const float over = levelDb (e) - p[drossin::threshold];
+    const float slope = 1.0f - 1.0f / p[drossin::ratio];
+    const float knee = p[drossin::knee];
     // A knee of width W is the shared soft knee of half-width W/2: slope (over + W/2)^2 / 2W
     // inside it. Width 0 is the hard knee, which must not reach the division.
     float reduction = 0.0f;
@@ -115,8 +116,8 @@ DynamicsEngine::Processed DynamicsEngine::processDrossin (float L, float R, cons
         reduction = over > 0.0f ? slope * over : 0.0f;
 
     const float g = reductionGain (reduction, sampleRate, [] (float r, double) noexcept { return fp::powf (10.0f, -r * 0.05f); });
-    const float m = makeupGain (p[6], sampleRate, decibelsToGain);
-    return { L * g * m, R * g * m, 0.01f * p[7], reduction };
+    const float m = makeupGain (p[drossin::makeup], sampleRate, decibelsToGain);
+    return { L * g * m, R * g * m, 0.01f * p[drossin::mix], reduction };
 }
 
 //==============================================================================
@@ -126,43 +127,43 @@ DynamicsEngine::Processed DynamicsEngine::processDrossin (float L, float R, cons
 DynamicsEngine::Processed DynamicsEngine::processVannet (float L, float R, const float* p) noexcept
 {
     // Positive balance raises the left drive and lowers the right by half the setting each.
-    const float dg = inputGain (p[0], sampleRate, decibelsToGain);
-    const float bal = balanceGain (p[3], sampleRate, [] (float db, double) noexcept { return fp::powf (10.0f, 0.5f * db * 0.05f); });
+    const float dg = inputGain (p[vannet::drive], sampleRate, decibelsToGain);
+    const float bal = balanceGain (p[vannet::balance], sampleRate, [] (float db, double) noexcept { return fp::powf (10.0f, 0.5f * db * 0.05f); });
     const float xL = holdFinite (L * (bal * dg));
     const float xR = holdFinite (R * (dg / bal));
 
     // Mean square of the pair; squares of held products may still overflow, so hold the power too.
     const float power = holdFinite (0.5f * (xL * xL + xR * xR));
     float meanSquare = envelope[0];
-    meanSquare = follow (meanSquare, power, meanSquare < power ? attackCoefficient (p[4], sampleRate, timeCoefficient)
-                                                               : releaseCoefficient (p[2], sampleRate, timeCoefficient));
+    meanSquare = follow (meanSquare, power, meanSquare < power ? attackCoefficient (p[vannet::attack], sampleRate, timeCoefficient)
+                                                               : releaseCoefficient (p[vannet::recovery], sampleRate, timeCoefficient));
     envelope[0] = meanSquare;
     const float rms = fp::sqrtf (meanSquare);
 
     // Programme level: rises in 100 ms, falls at three times the recovery time.
     float programme = envelope[1];
     programme = follow (programme, rms, rms > programme ? programmeAttack (100.0f, sampleRate, timeCoefficient)
-                                                        : programmeRelease (3.0f * p[2], sampleRate, timeCoefficient));
+                                                        : programmeRelease (3.0f * p[vannet::recovery], sampleRate, timeCoefficient));
     envelope[1] = programme;
 
-    const float over = levelDb (rms) - p[1];
+    const float over = levelDb (rms) - p[vannet::threshold];
     const float mu = over > 0.0f ? fp::expf (-over / 18.0f) : 1.0f;
     const float ratio = 1.25f + 3.75f * (1.0f - mu);
     const float target = softKnee (over, 1.0f - 1.0f / ratio, 6.0f);
 
     // The release of the reduction grows with the programme level: twice "recovery" at an RMS of 1.
     float rho = envelope[2];
-    rho = follow (rho, target, target > rho ? attackCoefficient (p[4], sampleRate, timeCoefficient)
-                                            : timeCoefficient (p[2] * (1.0f + programme), sampleRate));
+    rho = follow (rho, target, target > rho ? attackCoefficient (p[vannet::attack], sampleRate, timeCoefficient)
+                                            : timeCoefficient (p[vannet::recovery] * (1.0f + programme), sampleRate));
     envelope[2] = rho;
     const float g = reductionGain (rho, sampleRate, [] (float r, double) noexcept { return fp::powf (10.0f, -r * 0.05f); });
 
-    const double drive = 1.0 + 3.0 * (double) p[5];
+    const double drive = 1.0 + 3.0 * (double) p[vannet::warmth];
     const float yL = halfBandSaturate (0, xL * g, drive);
     const float yR = halfBandSaturate (1, xR * g, drive);
 
-    const float o = outputGain (p[6], sampleRate, decibelsToGain);
-    return { yL * o, yR * o, 0.01f * p[7], rho };
+    const float o = outputGain (p[vannet::output], sampleRate, decibelsToGain);
+    return { yL * o, yR * o, 0.01f * p[vannet::mix], rho };
 }
 
 // Two half-steps per input sample: the midpoint is the linear interpolation between the previous

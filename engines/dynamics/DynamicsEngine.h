@@ -153,6 +153,8 @@ struct CachedByInput
     }
 };
 
+struct EqualiserDesign;
+
 class DynamicsEngine
 {
 public:
@@ -164,6 +166,8 @@ public:
     float meterValue (int index) const noexcept;
     int latencySamples() const noexcept { return latency; }
     float gainReduction() const noexcept;
+    // The ladder's cutoff in Hz as last designed: after envelope tracking and the range limits.
+    double ladderCutoff() const noexcept { return ladderDesign.cutoff; }
 
     // Members are public so tests can inspect the model state directly.
     std::int32_t id;
@@ -273,6 +277,14 @@ private:
     long windowLength = 0;
 
     // Equalisers.
+    Processed runStaticEqualiser (EqualiserDesign (*designOf) (const float*) noexcept, int designInputs,
+                                  float L, float R, const float* p) noexcept;
+    // The running static cascade: its number of section pairs and where its output level and
+    // blend sit among the parameters (-1: none), from the last design.
+    struct Cascade
+    {
+        int length = 0, outputPosition = -1, mixPosition = -1;
+    } cascade;
     Processed processLintara (float L, float R, const float* p) noexcept;
     Processed processQuoben (float L, float R, const float* p) noexcept;
     Processed processSayle (float L, float R, const float* p) noexcept;

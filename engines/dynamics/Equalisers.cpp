@@ -5,6 +5,8 @@
 // right sample through the odd one.
 
 #include "DynamicsEngine.h"
+#include "EqualiserDesign.h"
+#include "../../catalog/DynamicsParameters.h"
 #include "../Numerics.h"
 
 #include <algorithm>
@@ -101,13 +103,6 @@ inline void runCascade (BiquadSection* first, int pairs, float& left, float& rig
 #endif
 }
 
-constexpr float pellocBands[6] = { 60.0f, 180.0f, 540.0f, 1600.0f, 4800.0f, 12000.0f };
-constexpr float zantryBands[12] = { 31.0f, 63.0f, 125.0f, 250.0f, 500.0f, 1000.0f, 2000.0f, 3000.0f, 4000.0f, 6000.0f, 8000.0f, 16000.0f };
-constexpr float wessikBands[4] = { 120.0f, 600.0f, 2800.0f, 9000.0f };
-
-// A band frequency "base times scale": the product in single precision, raised to 5 Hz if lower.
-inline double scaledBand (float base, float scale) noexcept { return (double) std::max (base * scale, 5.0f); }
-
 } // namespace
 
 //==============================================================================
@@ -131,98 +126,56 @@ inline bool DynamicsEngine::designInputsMoved (const float* p, int first, int la
 }
 
 //==============================================================================
-// Lintara: separate boost and cut controls on the same corner, as on a passive program
-// equaliser. The cut shelf turns over higher than the boost (1.8x below, 1.3x above), so boosting
-// and cutting together gives the dip-then-rise curves rather than cancelling.
+// The static cascades. While the design inputs (the parameters before `designInputs`) and the
+// rate hold, the sections keep their designs and only run; otherwise the model's design
+// (EqualiserDesign.cpp) goes to the left sections of the pairs and is copied to the right ones.
+// Then both channels run through the cascade, the output level and the blend.
+DynamicsEngine::Processed DynamicsEngine::runStaticEqualiser (EqualiserDesign (*designOf) (const float*) noexcept,
+                                                              int designInputs, float L, float R, const float* p) noexcept
+{
+    if (designInputsMoved (p, 0, designInputs, 0))
+    {
+        const auto design = designOf (p);
+        for (int k = 0; k < design.count; ++k)
+            designPair (sections[2 * k], sections[2 * k + 1], design.sections[k], sampleRate);
+        cascade = { design.count, design.outputPosition, design.mixPosition };
+    }
+    float wL = L, wR = R;
+    runCascade (sections, cascade.length, wL, wR);
+
+    const float o = cascade.outputPosition >= 0 ? outputGain (p[cascade.outputPosition], sampleRate, decibelsToGain) : 1.0f;
+    const float mix = cascade.mixPosition >= 0 ? 0.01f * p[cascade.mixPosition] : 1.0f;
+    return { wL * o, wR * o, mix, 0.0f };
+}
+
 DynamicsEngine::Processed DynamicsEngine::processLintara (float L, float R, const float* p) noexcept
 {
-    if (designInputsMoved (p, 0, 7, 0))
-    {
-        designPair (sections[0], sections[1], LowShelf, (double) p[2], 0.7, (double) p[0], sampleRate);
-        designPair (sections[2], sections[3], LowShelf, (double) (1.8f * p[2]), 0.55, (double) -p[1], sampleRate);
-        designPair (sections[4], sections[5], Peak, (double) p[5], (double) p[6], (double) p[3], sampleRate);
-        designPair (sections[6], sections[7], HighShelf, (double) (1.3f * p[5]), 0.65, (double) -p[4], sampleRate);
-    }
-    float wL = L, wR = R;
-    runCascade (sections, 4, wL, wR);
-
-    const float o = outputGain (p[7], sampleRate, decibelsToGain);
-    return { wL * o, wR * o, 1.0f, 0.0f };
+    return runStaticEqualiser (lintaraDesign, lintara::output, L, R, p);
 }
 
-// Quoben: a fixed-Q 12 dB/octave high-pass, fixed low and high shelves and a swept mid bell.
 DynamicsEngine::Processed DynamicsEngine::processQuoben (float L, float R, const float* p) noexcept
 {
-    if (designInputsMoved (p, 0, 6, 0))
-    {
-        // Q 0.707: alpha = sin w / 1.414 exactly, since 2 x 0.707 is the double nearest 1.414.
-        designPair (sections[0], sections[1], Highpass, (double) p[0], 0.707, 0.0, sampleRate);
-        designPair (sections[2], sections[3], LowShelf, 110.0, 0.7, (double) p[1], sampleRate);
-        designPair (sections[4], sections[5], Peak, (double) p[2], (double) p[4], (double) p[3], sampleRate);
-        designPair (sections[6], sections[7], HighShelf, 9000.0, 0.7, (double) p[5], sampleRate);
-    }
-    float wL = L, wR = R;
-    runCascade (sections, 4, wL, wR);
-
-    const float o = outputGain (p[6], sampleRate, decibelsToGain);
-    return { wL * o, wR * o, 0.01f * p[7], 0.0f };
+    return runStaticEqualiser (quobenDesign, quoben::output, L, R, p);
 }
 
-// Sayle: one high shelf whose "slope" is handed to the design as its Q, i.e. the shelf slope.
 DynamicsEngine::Processed DynamicsEngine::processSayle (float L, float R, const float* p) noexcept
 {
-    if (designInputsMoved (p, 0, 3, 0))
-        designPair (sections[0], sections[1], HighShelf, (double) p[0], (double) p[2], (double) p[1], sampleRate);
-    float wL = L, wR = R;
-    runCascade (sections, 1, wL, wR);
-
-    const float o = outputGain (p[3], sampleRate, decibelsToGain);
-    return { wL * o, wR * o, 0.01f * p[4], 0.0f };
+    return runStaticEqualiser (sayleDesign, sayle::output, L, R, p);
 }
 
-// Gorrim: a low cut whose Q is "resonance" (a bump just above the cutoff beyond 0.707) under a
-// low shelf at the fundamental.
 DynamicsEngine::Processed DynamicsEngine::processGorrim (float L, float R, const float* p) noexcept
 {
-    if (designInputsMoved (p, 0, 4, 0))
-    {
-        designPair (sections[0], sections[1], Highpass, (double) p[0], (double) p[3], 0.0, sampleRate);
-        designPair (sections[2], sections[3], LowShelf, (double) p[1], 0.8, (double) p[2], sampleRate);
-    }
-    float wL = L, wR = R;
-    runCascade (sections, 2, wL, wR);
-
-    const float o = outputGain (p[4], sampleRate, decibelsToGain);
-    return { wL * o, wR * o, 0.01f * p[5], 0.0f };
+    return runStaticEqualiser (gorrimDesign, gorrim::output, L, R, p);
 }
 
-// Pelloc: six bells at fixed ratios, all moved together by "frequency" and sharing one Q.
 DynamicsEngine::Processed DynamicsEngine::processPelloc (float L, float R, const float* p) noexcept
 {
-    if (designInputsMoved (p, 0, 8, 0))
-        for (int b = 0; b < 6; ++b)
-            designPair (sections[2 * b], sections[2 * b + 1], Peak, scaledBand (pellocBands[b], p[6]), (double) p[7], (double) p[b], sampleRate);
-    float wL = L, wR = R;
-    runCascade (sections, 6, wL, wR);
-    return { wL, wR, 1.0f, 0.0f };
+    return runStaticEqualiser (pellocDesign, pelloc::parameterCount, L, R, p);
 }
 
-// Zantry: twelve bells whose Q grows with their gain (1.1 flat, 2.45 at +-15 dB), so small
-// moves stay broad and large ones narrow, as on a proportional-Q graphic equaliser.
 DynamicsEngine::Processed DynamicsEngine::processZantry (float L, float R, const float* p) noexcept
 {
-    if (designInputsMoved (p, 0, 12, 0))
-        for (int b = 0; b < 12; ++b)
-        {
-            const float g = p[b];
-            const float q = 1.1f + 0.09f * std::fabs (g);
-            designPair (sections[2 * b], sections[2 * b + 1], Peak, (double) zantryBands[b], (double) q, (double) g, sampleRate);
-        }
-    float wL = L, wR = R;
-    runCascade (sections, 12, wL, wR);
-
-    const float o = outputGain (p[12], sampleRate, decibelsToGain);
-    return { wL * o, wR * o, 1.0f, 0.0f };
+    return runStaticEqualiser (zantryDesign, zantry::master, L, R, p);
 }
 
 // Wessik: four bells, each with its own band-pass detector on the dry input. A band's gain is
@@ -230,15 +183,14 @@ DynamicsEngine::Processed DynamicsEngine::processZantry (float L, float R, const
 // above it. The detectors hear the unprocessed input, so one band's cut never feeds another's.
 DynamicsEngine::Processed DynamicsEngine::processWessik (float L, float R, const float* p) noexcept
 {
-    const double q = (double) p[5];
-    if (designInputsMoved (p, 4, 6, 24))
+    if (designInputsMoved (p, wessik::frequency, wessik::threshold, 24))
         for (int b = 0; b < 4; ++b)
-            designPair (sections[24 + 2 * b], sections[25 + 2 * b], Bandpass, scaledBand (wessikBands[b], p[4]), q, 0.0, sampleRate);
+            designPair (sections[24 + 2 * b], sections[25 + 2 * b], wessikDetector (b, p), sampleRate);
 
     // Fixed times: 5 ms while a band's level rises, 100 ms while it falls.
     const float rise = attackCoefficient (5.0f, sampleRate, timeCoefficient);
     const float fall = releaseCoefficient (100.0f, sampleRate, timeCoefficient);
-    const float threshold = p[6];
+    const float threshold = p[wessik::threshold];
 
     float wL = L, wR = R;
     float reduction = 0.0f;
@@ -255,29 +207,32 @@ DynamicsEngine::Processed DynamicsEngine::processWessik (float L, float R, const
         envelope[b] = e;
 
         const float a = std::min (1.0f, std::max (0.0f, (levelDb (e) - threshold) / 18.0f));
-        const float gdB = a * p[b];
+        const float gdB = a * p[wessik::range1 + b];
         bandMeters[b] = gdB;
 
         // While the level lies inside the 18 dB span the gain moves on every sample and this
         // bell is redesigned on every sample; outside it the design cache holds.
-        designPair (sections[2 * b], sections[2 * b + 1], Peak, scaledBand (wessikBands[b], p[4]), q, (double) gdB, sampleRate);
+        designPair (sections[2 * b], sections[2 * b + 1], wessikBell (b, p, gdB), sampleRate);
         runCascade (sections + 2 * b, 1, wL, wR);
 
         reduction = std::max (reduction, -gdB);
     }
-    return { wL, wR, 0.01f * p[7], reduction };
+    return { wL, wR, 0.01f * p[wessik::mix], reduction };
 }
 
 // Ombrel: shelves on the mid and side signals. 0.70710677 on the way in and out makes the
 // conversion its own inverse up to rounding, so flat settings return the input.
 DynamicsEngine::Processed DynamicsEngine::processOmbrel (float L, float R, const float* p) noexcept
 {
-    if (designInputsMoved (p, 0, 6, 0))
+    if (designInputsMoved (p, 0, ombrel::output, 0))
     {
-        designSection (sections[0], LowShelf, (double) p[4], 0.7, (double) p[0], sampleRate);  // mid low
-        designSection (sections[1], LowShelf, (double) p[4], 0.7, (double) p[2], sampleRate);  // side low
-        designSection (sections[2], HighShelf, (double) p[5], 0.7, (double) p[1], sampleRate); // mid high
-        designSection (sections[3], HighShelf, (double) p[5], 0.7, (double) p[3], sampleRate); // side high
+        // Sections 0 and 2 run the mid channel's low and high shelf, 1 and 3 the side channel's.
+        const auto mid = ombrelDesign (p, 0);
+        const auto side = ombrelDesign (p, 1);
+        designSection (sections[0], mid.sections[0], sampleRate);
+        designSection (sections[1], side.sections[0], sampleRate);
+        designSection (sections[2], mid.sections[1], sampleRate);
+        designSection (sections[3], side.sections[1], sampleRate);
     }
     constexpr float h = 0.70710677f;
     // L + R of two near-largest floats overflows; held like a section output.
@@ -286,8 +241,8 @@ DynamicsEngine::Processed DynamicsEngine::processOmbrel (float L, float R, const
     const float m = toSingle (sections[2].run (toSingle (sections[0].run (M))));
     const float s = toSingle (sections[3].run (toSingle (sections[1].run (S))));
 
-    const float o = outputGain (p[6], sampleRate, decibelsToGain);
-    return { (m + s) * h * o, (m - s) * h * o, 0.01f * p[7], 0.0f };
+    const float o = outputGain (p[ombrel::output], sampleRate, decibelsToGain);
+    return { (m + s) * h * o, (m - s) * h * o, 0.01f * p[ombrel::mix], 0.0f };
 }
 
 } // namespace vendrelsuite

@@ -2,6 +2,7 @@
 // signal's envelope, and three parallel vowel resonators that morph between five vowels.
 
 #include "DynamicsEngine.h"
+#include "../../catalog/DynamicsParameters.h"
 #include "../Numerics.h"
 
 #include <algorithm>
@@ -48,23 +49,23 @@ DynamicsEngine::Processed DynamicsEngine::processFenvari (float L, float R, floa
 {
     // Envelope: "response" while rising, three times as long while falling.
     float e = envelope[0];
-    const float k = peak > e ? timeCache[0] (p[4], sampleRate, timeCoefficient)
-                             : timeCache[1] (3.0f * p[4], sampleRate, timeCoefficient);
+    const float k = peak > e ? timeCache[0] (p[fenvari::response], sampleRate, timeCoefficient)
+                             : timeCache[1] (3.0f * p[fenvari::response], sampleRate, timeCoefficient);
     e = flushed (followStep (e, peak, k));
     envelope[0] = e;
 
     // "tracking" octaves at full scale; the cutoff stays in [20 Hz, 0.4 rate].
-    const float octaves = p[3] * std::min (std::max (e, 0.0f), 1.0f);
-    float fc = p[0] * gainCache[0] (octaves, sampleRate, [] (float oct, double) noexcept { return fp::powf (2.0f, oct); });
+    const float octaves = p[fenvari::tracking] * std::min (std::max (e, 0.0f), 1.0f);
+    float fc = p[fenvari::cutoff] * gainCache[0] (octaves, sampleRate, [] (float oct, double) noexcept { return fp::powf (2.0f, oct); });
     if (fc < 20.0f)
         fc = 20.0f;
     const double cutoff = std::min (0.4 * sampleRate, (double) fc);
 
     auto& c = ladderDesign;
-    if (cutoff != c.cutoff || p[1] != c.resonance || sampleRate != c.rate)
+    if (cutoff != c.cutoff || p[fenvari::resonance] != c.resonance || sampleRate != c.rate)
     {
         c.cutoff = cutoff;
-        c.resonance = p[1];
+        c.resonance = p[fenvari::resonance];
         c.rate = sampleRate;
         // Prewarped at the doubled rate: tan stays below tan(pi / 5) at the top of the range.
         c.g = std::tan (3.141592653589793 * cutoff / (2.0 * sampleRate));
@@ -72,17 +73,17 @@ DynamicsEngine::Processed DynamicsEngine::processFenvari (float L, float R, floa
         c.G = c.g / c.onePlusG;
         c.G2 = c.G * c.G;
         c.G3 = c.G2 * c.G;
-        c.K = 3.95 * (double) p[1];
+        c.K = 3.95 * (double) p[fenvari::resonance];
         c.N = 1.0 + c.K * (c.G3 * c.G);
-        c.C = 1.0 + 0.5 * (double) p[1]; // makes up the level that resonance takes from the passband
+        c.C = 1.0 + 0.5 * (double) p[fenvari::resonance]; // makes up the level that resonance takes from the passband
     }
 
-    const double drive = (double) gainCache[1] (p[2], sampleRate, gainFromDb);
+    const double drive = (double) gainCache[1] (p[fenvari::drive], sampleRate, gainFromDb);
     const float yL = runLadder (0, L, drive);
     const float yR = runLadder (1, R, drive);
 
-    const float o = gainCache[2] (p[5], sampleRate, gainFromDb);
-    return { yL * o, yR * o, 0.01f * p[6], 0.0f };
+    const float o = gainCache[2] (p[fenvari::output], sampleRate, gainFromDb);
+    return { yL * o, yR * o, 0.01f * p[fenvari::mix], 0.0f };
 }
 
 //==============================================================================
@@ -117,7 +118,7 @@ const FormantLogs formantLogs;
 
 DynamicsEngine::Processed DynamicsEngine::processJostra (float L, float R, const float* p) noexcept
 {
-    const float pos = p[0] + p[1] + (float) std::sin (lfoPhase) * p[3];
+    const float pos = p[jostra::vowel] + p[jostra::morph] + (float) std::sin (lfoPhase) * p[jostra::depth];
     int i0 = 0, i1 = 1;
     float frac = 0.0f;
     if (pos < 0.0f)
@@ -137,25 +138,25 @@ DynamicsEngine::Processed DynamicsEngine::processJostra (float L, float R, const
         frac = pos - (float) i0;
     }
 
-    const float shift = gainCache[0] (p[5], sampleRate, [] (float st, double) noexcept { return fp::powf (2.0f, st / 12.0f); });
+    const float shift = gainCache[0] (p[jostra::shift], sampleRate, [] (float st, double) noexcept { return fp::powf (2.0f, st / 12.0f); });
 
     float sumL = 0.0f, sumR = 0.0f;
     for (int j = 0; j < 3; ++j)
     {
         const float f = fp::expf ((1.0f - frac) * formantLogs.values[i0][j] + frac * formantLogs.values[i1][j]) * shift;
         float yL = L, yR = R;
-        processPair (j, Bandpass, (double) f, (double) p[4], 0.0, yL, yR);
+        processPair (j, Bandpass, (double) f, (double) p[jostra::resonance], 0.0, yL, yR);
         sumL += yL * formantWeights[j];
         sumR += yR * formantWeights[j];
     }
 
     // Advances on every sample, whatever "depth" is, so the sweep keeps its place.
-    lfoPhase += 6.283185307179586 * (double) p[2] / sampleRate;
+    lfoPhase += 6.283185307179586 * (double) p[jostra::rate] / sampleRate;
     if (lfoPhase >= 6.283185307179586)
         lfoPhase -= 6.283185307179586;
 
-    const float o = gainCache[1] (p[6], sampleRate, gainFromDb);
-    return { sumL * o, sumR * o, 0.01f * p[7], 0.0f };
+    const float o = gainCache[1] (p[jostra::output], sampleRate, gainFromDb);
+    return { sumL * o, sumR * o, 0.01f * p[jostra::mix], 0.0f };
 }
 
 } // namespace vendrelsuite

@@ -5,6 +5,7 @@
 // recovers with the release time.
 
 #include "DynamicsEngine.h"
+#include "../../catalog/DynamicsParameters.h"
 #include "../Numerics.h"
 
 #include <algorithm>
@@ -42,7 +43,7 @@ float DynamicsEngine::limiterReduction (float g) noexcept
 
 void DynamicsEngine::processHaskeld (float* left, float* right, float L, float R, float peak, const float* p) noexcept
 {
-    const float ceiling = gainCache[0] (p[0], sampleRate, gainFromDb);
+    const float ceiling = gainCache[0] (p[haskeld::ceiling], sampleRate, gainFromDb);
 
     // Never prepared: no ring to delay through, so only clip. No gain, no meter.
     if (lookaheadRing.empty())
@@ -75,11 +76,11 @@ void DynamicsEngine::processHaskeld (float* left, float* right, float L, float R
     const auto [dL, dR] = lookaheadRing[j];
 
     // Window: the delayed sample and the la samples that follow it, la in 1..latency.
-    if (! (p[1] == lookaheadInput && sampleRate == lookaheadRate))
+    if (! (p[haskeld::lookahead] == lookaheadInput && sampleRate == lookaheadRate))
     {
-        lookaheadInput = p[1];
+        lookaheadInput = p[haskeld::lookahead];
         lookaheadRate = sampleRate;
-        const long la = std::lround ((double) p[1] * sampleRate * 0.001);
+        const long la = std::lround ((double) p[haskeld::lookahead] * sampleRate * 0.001);
         lookaheadSamples = std::min (std::max (la, 1L), (long) latency);
     }
     // The window slid by one slot since the last sample: the previous start left it and slot
@@ -97,7 +98,7 @@ void DynamicsEngine::processHaskeld (float* left, float* right, float L, float R
     windowMax = wmax;
     windowLength = lookaheadSamples;
 
-    const float inputGain = gainCache[1] (p[3], sampleRate, gainFromDb);
+    const float inputGain = gainCache[1] (p[haskeld::input], sampleRate, gainFromDb);
     float pk = wmax * inputGain;
     if (pk < 1.0e-20f)
         pk = 1.0e-20f;
@@ -108,12 +109,12 @@ void DynamicsEngine::processHaskeld (float* left, float* right, float L, float R
     if (g > target)
         g = target;
     else
-        g = followStep (g, target, timeCache[0] (p[2], sampleRate, timeCoefficient));
+        g = followStep (g, target, timeCache[0] (p[haskeld::release], sampleRate, timeCoefficient));
     gain[0] = g;
 
     // The dry part of the mix is the delayed sample too, so both parts stay aligned; the clamp
     // after the mix keeps even a partial blend under the ceiling.
-    const float mix = 0.01f * p[4];
+    const float mix = 0.01f * p[haskeld::mix];
     const float wL = dL * inputGain * g;
     const float wR = dR * inputGain * g;
     const float oL = dL + (wL - dL) * mix;

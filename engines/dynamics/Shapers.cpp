@@ -3,6 +3,7 @@
 // and hands its processed pair to the common output stage.
 
 #include "DynamicsEngine.h"
+#include "../../catalog/DynamicsParameters.h"
 #include "../Numerics.h"
 
 #include <algorithm>
@@ -29,12 +30,12 @@ DynamicsEngine::Processed DynamicsEngine::processTessoly (float L, float R, floa
     envelope[0] = e0;
 
     float e1 = envelope[1];
-    const float k1 = peak > e1 ? slowUp (15.0f, sampleRate, timeCoefficient) : slowDown (p[3], sampleRate, timeCoefficient);
+    const float k1 = peak > e1 ? slowUp (15.0f, sampleRate, timeCoefficient) : slowDown (p[tessoly::length], sampleRate, timeCoefficient);
     e1 = flushed (followStep (e1, peak, k1));
     envelope[1] = e1;
 
     // Sensitivity 0..100 % puts the floor between -55 dB and -30 dB.
-    const float s = gainCache[0] (p[2], sampleRate, [] (float sensitivity, double) noexcept {
+    const float s = gainCache[0] (p[tessoly::sensitivity], sampleRate, [] (float sensitivity, double) noexcept {
         return fp::powf (10.0f, (0.25f * sensitivity - 55.0f) * 0.05f);
     });
 
@@ -43,11 +44,11 @@ DynamicsEngine::Processed DynamicsEngine::processTessoly (float L, float R, floa
     // get pumped back up out of the noise.
     const float b = std::min (std::max ((e1 - e0) / (s + e1), 0.0f), 1.0f) * std::min (e1 / s, 1.0f);
 
-    const float gainDb = a * p[0] + b * p[1];
+    const float gainDb = a * p[tessoly::attack] + b * p[tessoly::sustain];
     const float g = gainFromDb (gainDb);
-    const float o = gainCache[1] (p[4], sampleRate, gainFromDb);
+    const float o = gainCache[1] (p[tessoly::output], sampleRate, gainFromDb);
 
-    return { L * g * o, R * g * o, 0.01f * p[5], gainDb < 0.0f ? -gainDb : 0.0f };
+    return { L * g * o, R * g * o, 0.01f * p[tessoly::mix], gainDb < 0.0f ? -gainDb : 0.0f };
 }
 
 //==============================================================================
@@ -62,9 +63,9 @@ DynamicsEngine::Processed DynamicsEngine::processOrlune (float L, float R, float
     envelope[0] = e;
     const float level = levelDb (e);
 
-    const float threshold = p[0];
-    const float hysteresis = p[5];
-    const auto holdSamples = (std::int32_t) ((double) p[2] * sampleRate * 0.001);
+    const float threshold = p[orlune::threshold];
+    const float hysteresis = p[orlune::hysteresis];
+    const auto holdSamples = (std::int32_t) ((double) p[orlune::hold] * sampleRate * 0.001);
 
     bool open = false;
     if (level >= threshold)
@@ -94,19 +95,19 @@ DynamicsEngine::Processed DynamicsEngine::processOrlune (float L, float R, float
     float target = 1.0f;
     if (! open)
     {
-        const float attenuation = std::min (std::max ((p[6] - 1.0f) * (threshold - level), 0.0f), p[1]);
+        const float attenuation = std::min (std::max ((p[orlune::expansion] - 1.0f) * (threshold - level), 0.0f), p[orlune::range]);
         target = gainCache[0] (-attenuation, sampleRate, gainFromDb);
     }
 
     // The gain glides with "attack" while opening and "release" while closing. Not flushed: its
     // targets are 1 or a positive gain of at least -90 dB, so it never decays into subnormals.
-    const float kg = target > gain[0] ? timeCache[2] (p[4], sampleRate, timeCoefficient)
-                                      : timeCache[3] (p[3], sampleRate, timeCoefficient);
+    const float kg = target > gain[0] ? timeCache[2] (p[orlune::attack], sampleRate, timeCoefficient)
+                                      : timeCache[3] (p[orlune::release], sampleRate, timeCoefficient);
     const float g = followStep (gain[0], target, kg);
     gain[0] = g;
 
     const float reduction = -gainCache[1] (g, sampleRate, [] (float x, double) noexcept { return levelDb (x); });
-    return { L * g, R * g, 0.01f * p[7], reduction };
+    return { L * g, R * g, 0.01f * p[orlune::mix], reduction };
 }
 
 //==============================================================================
@@ -116,25 +117,25 @@ DynamicsEngine::Processed DynamicsEngine::processOrlune (float L, float R, float
 DynamicsEngine::Processed DynamicsEngine::processFerrow (float L, float R, const float* p) noexcept
 {
     float bL = L, bR = R;
-    processPair (0, Bandpass, (double) p[0], (double) p[4], 0.0, bL, bR);
+    processPair (0, Bandpass, (double) p[ferrow::frequency], (double) p[ferrow::width], 0.0, bL, bR);
 
     const float sp = std::max (std::fabs (bR), std::fabs (bL));
     float e = envelope[0];
-    const float k = sp > e ? timeCache[0] (0.25f, sampleRate, timeCoefficient) : timeCache[1] (p[5], sampleRate, timeCoefficient);
+    const float k = sp > e ? timeCache[0] (0.25f, sampleRate, timeCoefficient) : timeCache[1] (p[ferrow::release], sampleRate, timeCoefficient);
     e = flushed (followStep (e, sp, k));
     envelope[0] = e;
 
-    const float over = levelDb (e) - p[1];
-    const float r = std::min (softKnee (over, 0.875f, 3.0f), p[2]);
+    const float over = levelDb (e) - p[ferrow::threshold];
+    const float r = std::min (softKnee (over, 0.875f, 3.0f), p[ferrow::range]);
     const float g = gainFromDb (-r);
 
     // Subtract the attenuated share of the band from the full signal.
     const float cL = L - (1.0f - g) * bL;
     const float cR = R - (1.0f - g) * bR;
 
-    const float wL = cL + (bL - cL) * p[3];
-    const float wR = cR + (bR - cR) * p[3];
-    return { wL, wR, 0.01f * p[6], r };
+    const float wL = cL + (bL - cL) * p[ferrow::listen];
+    const float wR = cR + (bR - cR) * p[ferrow::listen];
+    return { wL, wR, 0.01f * p[ferrow::mix], r };
 }
 
 } // namespace vendrelsuite

@@ -3,6 +3,7 @@
 // three bands sum back to the input (up to rounding) whatever the crossover settings.
 
 #include "DynamicsEngine.h"
+#include "../../catalog/DynamicsParameters.h"
 #include "../Numerics.h"
 
 #include <algorithm>
@@ -22,8 +23,8 @@ float onePoleFraction (float frequency, double rate) noexcept
 
 DynamicsEngine::Processed DynamicsEngine::processMurrent (float L, float R, const float* p) noexcept
 {
-    const float aLo = gainCache[0] (p[0], sampleRate, onePoleFraction);
-    const float aHi = gainCache[1] (p[1], sampleRate, onePoleFraction);
+    const float aLo = gainCache[0] (p[murrent::lowX], sampleRate, onePoleFraction);
+    const float aHi = gainCache[1] (p[murrent::highX], sampleRate, onePoleFraction);
 
     // Split, left then right. The states are not flushed: they follow the signal itself.
     crossover[0] += (L - crossover[0]) * aLo;
@@ -47,7 +48,7 @@ DynamicsEngine::Processed DynamicsEngine::processMurrent (float L, float R, cons
     // bands (3 ms up, 80 ms down), so bass cycles do not modulate their own gain.
     const float attackMs[3] = { 20.0f, 3.0f, 3.0f };
     const float releaseMs[3] = { 200.0f, 80.0f, 80.0f };
-    const float slope = 1.0f - 1.0f / p[5];
+    const float slope = 1.0f - 1.0f / p[murrent::ratio];
 
     float sumL = 0.0f, sumR = 0.0f, largest = 0.0f;
     for (int b = 0; b < 3; ++b)
@@ -67,8 +68,8 @@ DynamicsEngine::Processed DynamicsEngine::processMurrent (float L, float R, cons
         largest = std::max (largest, r);
     }
 
-    const float m = gainCache[2] (p[6], sampleRate, gainFromDb);
-    return { sumL * m, sumR * m, 0.01f * p[7], largest };
+    const float m = gainCache[2] (p[murrent::makeup], sampleRate, gainFromDb);
+    return { sumL * m, sumR * m, 0.01f * p[murrent::mix], largest };
 }
 
 } // namespace vendrelsuite

@@ -36,7 +36,7 @@ TEST (SpectrumThreads, AudioThreadProducesWhileTheViewConsumesAndEdits)
         {
             // The host side of the test waits instead of overrunning the FIFO, so no frame is
             // dropped and the tone stays continuous; the block routine itself never waits.
-            while (processor.spectrumTap.fillLevel() > vendrel::SpectrumTap::capacity - blockSize)
+            while (processor.published.spectrumTap.fillLevel() > vendrel::SpectrumTap::capacity - blockSize)
                 std::this_thread::yield();
             for (int i = 0; i < blockSize; ++i, ++n)
             {
@@ -77,12 +77,12 @@ TEST (SpectrumThreads, AudioThreadProducesWhileTheViewConsumesAndEdits)
         ++ticks;
     }
     audio.join();
-    while (processor.spectrumTap.fillLevel() >= 2048u)
+    while (processor.published.spectrumTap.fillLevel() >= 2048u)
         view.updateSpectrum();
 
     EXPECT_GT (ticks, 0);
-    EXPECT_EQ (processor.spectrumTap.writeCount.load(), (std::uint32_t) (blocks * blockSize));
-    EXPECT_LT (processor.spectrumTap.fillLevel(), 2048u);
+    EXPECT_EQ (processor.published.spectrumTap.writeCount.load(), (std::uint32_t) (blocks * blockSize));
+    EXPECT_LT (processor.published.spectrumTap.fillLevel(), 2048u);
     // Every block arrived whole and in order: one clean line at -6.02 dBFS, nothing elsewhere.
     EXPECT_NEAR (view.spectrumDb[64], -6.02f, 0.05f);
     for (int k = 1; k < 1024; ++k)

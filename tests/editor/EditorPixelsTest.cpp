@@ -18,7 +18,7 @@ bool isDark (juce::Colour c) { return c.getPerceivedBrightness() < 0.12f; }
 
 void fillWaveform (Processor& p, float value)
 {
-    for (auto& v : p.waveform)
+    for (auto& v : p.published.waveform)
         v.store (value);
 }
 
@@ -78,7 +78,7 @@ TEST (EditorPixels, ReductionBarLengthFollowsTheDisplayedReduction)
 
     // The display glides a fifth of the way per timer tick.
     editor.displayedReduction = 0.0f;
-    processor.reductionLevel.store (10.0f);
+    processor.published.reductionLevel.store (10.0f);
     editor.timerCallback();
     EXPECT_FLOAT_EQ (editor.displayedReduction, 2.0f);
     editor.timerCallback();
@@ -108,8 +108,8 @@ TEST (EditorPixels, WaveformIsPinnedAtFullScaleAndCentredWhenNotFinite)
 
     // Oldest first: the value just written is at the right-hand end.
     fillWaveform (processor, 0.0f);
-    processor.waveform[9].store (5.0f);
-    processor.waveformWrite.store (10);
+    processor.published.waveform[9].store (5.0f);
+    processor.published.waveformWrite.store (10);
     image = snapshotOf (editor);
     EXPECT_TRUE (closerTo (image.getPixelAt (786, 152), trace, panel));
     EXPECT_TRUE (closerTo (image.getPixelAt (650, 152), panel, trace));
@@ -121,16 +121,16 @@ TEST (EditorPixels, MetersShowSilenceEmptyAndClippingRed)
     Editor editor (processor);
     const juce::Colour track (0xff35433e), normal (0xff9bcdb0), clipping (0xfff18863);
 
-    processor.inputPeak.store (0.0f);  // silence: -90 dBFS, no bar
-    processor.outputPeak.store (2.0f); // +6 dBFS: full bar in red
+    processor.published.inputPeak.store (0.0f);  // silence: -90 dBFS, no bar
+    processor.published.outputPeak.store (2.0f); // +6 dBFS: full bar in red
     auto image = snapshotOf (editor);
     EXPECT_LT (colourDistance (image.getPixelAt (821, 166), track), 4);
     EXPECT_LT (colourDistance (image.getPixelAt (821, 219), clipping), 4);
     EXPECT_LT (colourDistance (image.getPixelAt (1028, 219), clipping), 4);
 
     // Half scale is -6 dBFS: 0.9 of the bar, in green.
-    processor.inputPeak.store (0.5f);
-    processor.outputPeak.store (std::numeric_limits<float>::infinity());
+    processor.published.inputPeak.store (0.5f);
+    processor.published.outputPeak.store (std::numeric_limits<float>::infinity());
     image = snapshotOf (editor);
     EXPECT_LT (colourDistance (image.getPixelAt (1000, 166), normal), 4);
     EXPECT_LT (colourDistance (image.getPixelAt (1012, 166), track), 4);
@@ -202,7 +202,7 @@ TEST (EditorPixels, PaintsAtEveryWindowSizeWithoutLeavingTheDesign)
     // At 1.5x the panel still reaches the right-hand meter: nothing is cut off or left unscaled.
     Processor processor (5);
     Editor editor (processor);
-    processor.outputPeak.store (2.0f);
+    processor.published.outputPeak.store (2.0f);
     editor.setSize (1650, 871);
     const auto image = snapshotOf (editor);
     const juce::Colour clipping (0xfff18863);
@@ -259,8 +259,8 @@ TEST (EditorPixels, NewReadingsRepaintOnlyTheReadouts)
     Editor editor (processor);
     const auto before = snapshotOf (editor);
 
-    processor.inputPeak.store (0.9f);
-    processor.outputPeak.store (1.2f);
+    processor.published.inputPeak.store (0.9f);
+    processor.published.outputPeak.store (1.2f);
     editor.displayedReduction = 27.0f;
     const auto after = snapshotOf (editor);
 

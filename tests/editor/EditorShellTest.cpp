@@ -3,6 +3,7 @@
 
 #include "EditorTestSupport.h"
 #include "editor/Panels.h"
+#include "support/CatalogSweep.h"
 
 using namespace vendrel;
 using vendrel::testing::rect;
@@ -248,7 +249,7 @@ TEST (EditorShell, EveryCatalogIdBuildsAnEditorThatFitsItsDesignSpace)
 {
     // Rows and placeholder descriptors disagree on parameter counts for most IDs today: the
     // editor must still build, place every control it has, and stay within its own bounds.
-    for (int id = -1; id <= 64; ++id)
+    for (int id : vendreltest::distinctProducts (true))
     {
         SCOPED_TRACE ("catalog ID " + std::to_string (id));
         Processor processor (id);

@@ -230,9 +230,9 @@ TEST (SpectrumView, TopFrequencyIsTheLowerOfTwentyKilohertzAndNearlyNyquist)
     Rig odd (16);
     for (double rate : { 0.0, -1.0, 10.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
     {
-        odd.processor.spectrumTap.rate = rate;
+        odd.processor.published.spectrumTap.rate = rate;
         EXPECT_NEAR (odd.view->top(), 19845.0, 1e-9) << rate;
-        odd.processor.spectrumTap.push (0.5f, 0.5f);
+        odd.processor.published.spectrumTap.push (0.5f, 0.5f);
         odd.view->updateSpectrum();
         const auto image = odd.picture();
         EXPECT_NEAR (rowNearest (image, (int) odd.view->xOfFrequency (1400.0), gold).first, zeroDbY, 1.5f) << rate;
@@ -398,7 +398,7 @@ TEST (SpectrumView, DynamicEqTealCurveFollowsTheLiveBandGains)
     {
         const float m[4] = { a, b, c, d };
         for (int k = 0; k < 4; ++k)
-            rig.processor.engineMeters[(size_t) k].store (m[k]);
+            rig.processor.published.engineMeters[(size_t) k].store (m[k]);
     };
 
     publish (-9.0f, 0.0f, 0.0f, 0.0f);
@@ -431,7 +431,7 @@ TEST (SpectrumView, DynamicEqTealCurveFollowsTheLiveBandGains)
     rig.play ([] (int i) { return 0.25f * (float) std::sin (2.0 * std::numbers::pi * 600.0 * i / 48000.0); }, 24000);
     float live[4];
     for (int b = 0; b < 4; ++b)
-        live[b] = rig.processor.engineMeters[(size_t) b].load();
+        live[b] = rig.processor.published.engineMeters[(size_t) b].load();
     EXPECT_NEAR (live[1], 9.0f, 1e-3f); // the smoothed range settles within float steps of 9
     EXPECT_LT (live[0], 0.0f);
     EXPECT_GT (live[0], -6.0f);
@@ -671,7 +671,7 @@ TEST (SpectrumView, SpectrumReadsLevelsInDbfsWithPeakHoldAndSinksToMinus100)
     constexpr double frequency = 48000.0 * 64 / 2048;
     rig.play ([] (int i) { return 0.5f * (float) std::sin (2.0 * std::numbers::pi * frequency * i / 48000.0); }, 4 * 2048);
     rig.view->timerCallback();
-    EXPECT_EQ (rig.processor.spectrumTap.fillLevel(), 0u);
+    EXPECT_EQ (rig.processor.published.spectrumTap.fillLevel(), 0u);
     const auto& db = rig.view->spectrumDb;
     EXPECT_NEAR (db[64], -6.02f, 0.05f);
     EXPECT_LT (db[80], -70.0f);
@@ -709,7 +709,7 @@ TEST (SpectrumView, SpectrumReadsLevelsInDbfsWithPeakHoldAndSinksToMinus100)
 TEST (SpectrumView, FifoIsTakenInWholeBlocksAtMostEightPerTickAcrossTheCounterWrap)
 {
     Rig rig (11);
-    auto& tap = rig.processor.spectrumTap;
+    auto& tap = rig.processor.published.spectrumTap;
     // Counters just short of 2^32: the blocks cross the wrap.
     const std::uint32_t start = 0xffffffffu - 3000u;
     tap.writeCount = start;

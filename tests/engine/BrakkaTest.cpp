@@ -2,6 +2,7 @@
 // and a sample-exact comparison with a slow, independently written model of the same steps.
 
 #include "engines/dynamics/DynamicsEngine.h"
+#include "tests/support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -115,23 +116,7 @@ struct ReferenceBrakka
     }
 };
 
-// Drum-like bursts, a bass and a sustained tone, with a few hostile samples mixed in.
-std::vector<float> programSignal (int length, double rate, unsigned seed)
-{
-    std::mt19937 random (seed);
-    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
-    std::vector<float> x ((size_t) length);
-    for (int i = 0; i < length; ++i)
-    {
-        const double t = i / rate;
-        const double hitPhase = std::fmod (t, 0.25);
-        const float hit = (float) std::exp (-hitPhase * 40.0) * noise (random);
-        const float bass = 0.4f * (float) std::sin (2.0 * 3.141592653589793 * 55.0 * t);
-        const float tone = 0.2f * (float) std::sin (2.0 * 3.141592653589793 * 440.0 * t);
-        x[(size_t) i] = 0.8f * hit + bass + tone;
-    }
-    return x;
-}
+using vendreltest::programSignal;
 
 } // namespace
 
@@ -182,7 +167,17 @@ TEST (Brakka, KneePointsAndStaticCurve)
     const float slope = 1.0f - 1.0f / (4.0f + 0.36f * 60.0f);
     const float reduction = vendrelsuite::softKnee (0.0f - T, slope, 1.5f);
     EXPECT_NEAR (reduction, 32.2875f, 1e-4f);
-    EXPECT_NEAR (std::pow (10.0, (14.4 - reduction) / 20.0), 0.128, 5e-4);
+
+    // The engine applies that curve: a steady full-scale input settles its detector at 0 dB,
+    // where it reports the same reduction.
+    auto e = prepared (48000.0);
+    const auto p = defaults();
+    for (int i = 0; i < 48000; ++i)
+    {
+        float l = 1.0f, r = 1.0f;
+        e.process (&l, &r, p.data());
+    }
+    EXPECT_NEAR (e.gainReduction(), reduction, 1e-3f);
 }
 
 TEST (Brakka, StepFromSilenceMovesTheDetectorByOneTimeConstantFraction)

@@ -1,6 +1,7 @@
 // Catalog rows, placeholders and the family dispatch.
 
 #include "catalog/Catalog.h"
+#include "catalog/DynamicsParameters.h"
 
 #include <gtest/gtest.h>
 
@@ -187,5 +188,224 @@ TEST (Catalog, EveryIdIsDescribedWithUsableRecords)
             for (int k = 0; k < j; ++k)
                 EXPECT_NE (std::string (p.id), std::string (d.parameters[k].id)) << id << ": duplicate id";
         }
+    }
+}
+
+//==============================================================================
+// Traits: what the host, the shell and the editor read about a product, for every ID the build
+// accepts, against the rules the products follow (tails of the reverbs, delays and instruments;
+// the instruments' MIDI, missing audio input, keyboard strip and host listing; the cabinet's
+// response; which panel the editor shows).
+TEST (CatalogTraits, EveryIdFollowsItsProductsRules)
+{
+    for (int id = 0; id <= 99; ++id)
+    {
+        const auto t = traitsOf (id);
+        const bool instrument = id >= 55;
+        const bool equaliser = id >= 11 && id <= 18;
+        const bool detector = id >= 2 && id <= 10;
+        const double tail = (id >= 31 && id <= 40) ? 30.0 : (instrument ? 10.0 : 0.0);
+
+        EXPECT_EQ (t.family, familyOf (id)) << id;
+        EXPECT_EQ (t.tailSeconds, tail) << id;
+        EXPECT_EQ (t.midiInput, instrument) << id;
+        EXPECT_EQ (t.audioInput, ! instrument) << id;
+        EXPECT_EQ (t.keyboardStrip, id >= 55 && id <= 62) << id;
+        EXPECT_EQ (t.woodStrips, instrument || id == 44) << id;
+        EXPECT_EQ (t.impulseResponse, id == 53) << id;
+        EXPECT_EQ (t.hasSpectrumView(), equaliser) << id;
+        EXPECT_EQ (t.meterPanel, equaliser ? MeterPanel::spectrum
+                                           : (detector ? MeterPanel::gainReduction : MeterPanel::waveform)) << id;
+        EXPECT_EQ (t.bankSections, (id == 39 || id == 57) ? 4 : 0) << id;
+        EXPECT_STREQ (t.lv2Class, instrument ? "InstrumentPlugin" : "Plugin") << id;
+        EXPECT_STREQ (t.vst3Category, instrument ? "Instrument|Synth" : "Fx") << id;
+    }
+}
+
+TEST (CatalogTraits, FaderPositionsAndBuilders)
+{
+    struct Case { int id; std::uint32_t faders; };
+    for (const auto c : { Case { 5, 0u }, Case { 6, 0x3u }, Case { 9, 0x9u }, Case { 10, 0x1cu }, Case { 15, 0x3fu },
+                          Case { 16, 0x1fffu }, Case { 17, 0xfu }, Case { 60, 0x3fe0u }, Case { 61, 0x1f80u }, Case { 62, 0u } })
+        EXPECT_EQ (traitsOf (c.id).faders, c.faders) << c.id;
+
+    // A row that states no traits takes its family's; stated traits replace them whole.
+    static constexpr ParameterSpec one[] = { { "x", "X", 0.0f, 1.0f, 0.5f, "" } };
+    constexpr CatalogRow plain[] = { makeRow (44, "Plain", "", 0xff000000u, one) };
+    constexpr CatalogRow stated[] = { makeRow (44, "Stated", "", 0xff000000u, one).withTraits (effectTraits (Family::time).withTail (2.5)) };
+    const auto familyDefault = effectTraits (Family::time).withWoodStrips();
+    EXPECT_TRUE (describeFromTable (plain, plain[0], 44, familyDefault).traits.woodStrips);
+    const auto s = describeFromTable (stated, stated[0], 44, familyDefault).traits;
+    EXPECT_EQ (s.tailSeconds, 2.5);
+    EXPECT_FALSE (s.woodStrips);
+
+    // Positions outside 0..31 are never faders and never set a bit.
+    const auto t = ProductTraits {}.withFaders ({ -1, 32, 31 }).withFaderRange (30, 40);
+    EXPECT_EQ (t.faders, 0xc0000000u);
+    EXPECT_FALSE (t.isFader (32));
+    EXPECT_FALSE (t.isFader (-1));
+}
+
+//==============================================================================
+// Every name of catalog/DynamicsParameters.h with the catalog ID and parameter id it stands for.
+struct NamedPosition
+{
+    int catalogId;
+    int position;
+    const char* parameterId;
+};
+
+constexpr NamedPosition namedPositions[] = {
+    { 2, kelmar::input, "input" },
+    { 2, kelmar::attack, "attack" },
+    { 2, kelmar::release, "release" },
+    { 2, kelmar::ratio, "ratio" },
+    { 2, kelmar::output, "output" },
+    { 2, kelmar::colour, "colour" },
+    { 2, kelmar::mix, "mix" },
+    { 3, drossin::threshold, "threshold" },
+    { 3, drossin::ratio, "ratio" },
+    { 3, drossin::attack, "attack" },
+    { 3, drossin::release, "release" },
+    { 3, drossin::scHpf, "sc_hpf" },
+    { 3, drossin::knee, "knee" },
+    { 3, drossin::makeup, "makeup" },
+    { 3, drossin::mix, "mix" },
+    { 4, vannet::drive, "drive" },
+    { 4, vannet::threshold, "threshold" },
+    { 4, vannet::recovery, "recovery" },
+    { 4, vannet::balance, "balance" },
+    { 4, vannet::attack, "attack" },
+    { 4, vannet::warmth, "warmth" },
+    { 4, vannet::output, "output" },
+    { 4, vannet::mix, "mix" },
+    { 5, brakka::crush, "crush" },
+    { 5, brakka::attack, "attack" },
+    { 5, brakka::sustain, "sustain" },
+    { 5, brakka::blend, "blend" },
+    { 5, brakka::tone, "tone" },
+    { 5, brakka::output, "output" },
+    { 6, tessoly::attack, "attack" },
+    { 6, tessoly::sustain, "sustain" },
+    { 6, tessoly::sensitivity, "sensitivity" },
+    { 6, tessoly::length, "length" },
+    { 6, tessoly::output, "output" },
+    { 6, tessoly::mix, "mix" },
+    { 7, orlune::threshold, "threshold" },
+    { 7, orlune::range, "range" },
+    { 7, orlune::hold, "hold" },
+    { 7, orlune::release, "release" },
+    { 7, orlune::attack, "attack" },
+    { 7, orlune::hysteresis, "hysteresis" },
+    { 7, orlune::expansion, "expansion" },
+    { 7, orlune::mix, "mix" },
+    { 8, ferrow::frequency, "frequency" },
+    { 8, ferrow::threshold, "threshold" },
+    { 8, ferrow::range, "range" },
+    { 8, ferrow::listen, "listen" },
+    { 8, ferrow::width, "width" },
+    { 8, ferrow::release, "release" },
+    { 8, ferrow::mix, "mix" },
+    { 9, haskeld::ceiling, "ceiling" },
+    { 9, haskeld::lookahead, "lookahead" },
+    { 9, haskeld::release, "release" },
+    { 9, haskeld::input, "input" },
+    { 9, haskeld::mix, "mix" },
+    { 10, murrent::lowX, "low_x" },
+    { 10, murrent::highX, "high_x" },
+    { 10, murrent::lowThreshold, "low_threshold" },
+    { 10, murrent::midThreshold, "mid_threshold" },
+    { 10, murrent::highThreshold, "high_threshold" },
+    { 10, murrent::ratio, "ratio" },
+    { 10, murrent::makeup, "makeup" },
+    { 10, murrent::mix, "mix" },
+    { 11, lintara::lowBoost, "low_boost" },
+    { 11, lintara::lowCut, "low_cut" },
+    { 11, lintara::lowFreq, "low_freq" },
+    { 11, lintara::highBoost, "high_boost" },
+    { 11, lintara::highCut, "high_cut" },
+    { 11, lintara::highFreq, "high_freq" },
+    { 11, lintara::bandwidth, "bandwidth" },
+    { 11, lintara::output, "output" },
+    { 12, quoben::hpf, "hpf" },
+    { 12, quoben::low, "low" },
+    { 12, quoben::midFreq, "mid_freq" },
+    { 12, quoben::midGain, "mid_gain" },
+    { 12, quoben::midQ, "mid_q" },
+    { 12, quoben::high, "high" },
+    { 12, quoben::output, "output" },
+    { 12, quoben::mix, "mix" },
+    { 13, sayle::frequency, "frequency" },
+    { 13, sayle::gain, "gain" },
+    { 13, sayle::slope, "slope" },
+    { 13, sayle::output, "output" },
+    { 13, sayle::mix, "mix" },
+    { 14, gorrim::lowCut, "low_cut" },
+    { 14, gorrim::fundamental, "fundamental" },
+    { 14, gorrim::boost, "boost" },
+    { 14, gorrim::resonance, "resonance" },
+    { 14, gorrim::output, "output" },
+    { 14, gorrim::mix, "mix" },
+    { 15, pelloc::gain1, "gain1" },
+    { 15, pelloc::gain2, "gain2" },
+    { 15, pelloc::gain3, "gain3" },
+    { 15, pelloc::gain4, "gain4" },
+    { 15, pelloc::gain5, "gain5" },
+    { 15, pelloc::gain6, "gain6" },
+    { 15, pelloc::frequency, "frequency" },
+    { 15, pelloc::q, "q" },
+    { 16, zantry::gain1, "gain1" },
+    { 16, zantry::gain2, "gain2" },
+    { 16, zantry::gain3, "gain3" },
+    { 16, zantry::gain4, "gain4" },
+    { 16, zantry::gain5, "gain5" },
+    { 16, zantry::gain6, "gain6" },
+    { 16, zantry::gain7, "gain7" },
+    { 16, zantry::gain8, "gain8" },
+    { 16, zantry::gain9, "gain9" },
+    { 16, zantry::gain10, "gain10" },
+    { 16, zantry::gain11, "gain11" },
+    { 16, zantry::gain12, "gain12" },
+    { 16, zantry::master, "master" },
+    { 17, wessik::range1, "range1" },
+    { 17, wessik::range2, "range2" },
+    { 17, wessik::range3, "range3" },
+    { 17, wessik::range4, "range4" },
+    { 17, wessik::frequency, "frequency" },
+    { 17, wessik::q, "q" },
+    { 17, wessik::threshold, "threshold" },
+    { 17, wessik::mix, "mix" },
+    { 18, ombrel::midLow, "mid_low" },
+    { 18, ombrel::midHigh, "mid_high" },
+    { 18, ombrel::sideLow, "side_low" },
+    { 18, ombrel::sideHigh, "side_high" },
+    { 18, ombrel::lowFreq, "low_freq" },
+    { 18, ombrel::highFreq, "high_freq" },
+    { 18, ombrel::output, "output" },
+    { 18, ombrel::mix, "mix" },
+    { 19, fenvari::cutoff, "cutoff" },
+    { 19, fenvari::resonance, "resonance" },
+    { 19, fenvari::drive, "drive" },
+    { 19, fenvari::tracking, "tracking" },
+    { 19, fenvari::response, "response" },
+    { 19, fenvari::output, "output" },
+    { 19, fenvari::mix, "mix" },
+    { 20, jostra::vowel, "vowel" },
+    { 20, jostra::morph, "morph" },
+    { 20, jostra::rate, "rate" },
+    { 20, jostra::depth, "depth" },
+    { 20, jostra::resonance, "resonance" },
+    { 20, jostra::shift, "shift" },
+    { 20, jostra::output, "output" },
+    { 20, jostra::mix, "mix" },
+};
+
+TEST (Catalog, NamedParameterPositionsMatchTheRows)
+{
+    for (const auto& n : namedPositions)
+    {
+        const auto d = describe (n.catalogId);
+        ASSERT_LT (n.position, d.parameterCount) << n.catalogId << " " << n.parameterId;
+        EXPECT_STREQ (d.parameters[n.position].id, n.parameterId) << n.catalogId;
     }
 }

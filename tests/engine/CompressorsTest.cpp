@@ -3,6 +3,7 @@
 // written independently from its formulas.
 
 #include "engines/dynamics/DynamicsEngine.h"
+#include "tests/support/DynamicsReference.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ namespace
 
 constexpr int kelmar = 2, drossin = 3, vannet = 4;
 
-struct Range { float minimum, maximum, defaultValue; };
+using dynref::Range;
 
 // Ranges and defaults in descriptor order, copied from the product rows.
 const std::vector<Range> kelmarRanges = { { -12, 36, 12 }, { 0.02f, 5, 0.2f }, { 20, 1200, 100 }, { 2, 20, 4 },
@@ -35,7 +36,7 @@ std::vector<float> defaults (int id)
 {
     std::vector<float> p;
     for (const auto& r : rangesOf (id))
-        p.push_back (r.defaultValue);
+        p.push_back (r.def);
     return p;
 }
 
@@ -52,6 +53,8 @@ float dbToLinear (double db) { return (float) std::pow (10.0, db / 20.0); }
 // The slow models: every step written out from the formulas, sharing no code with the engine.
 struct Reference
 {
+    explicit Reference (double r = 48000.0) : rate (r) {}
+
     double rate;
     float reduction = 0.0f;
 
@@ -76,7 +79,7 @@ struct Reference
     {
         std::array<float, 8> p {};
         for (size_t i = 0; i < ranges.size(); ++i)
-            p[i] = std::isfinite (raw[i]) ? std::fmin (ranges[i].maximum, std::fmax (ranges[i].minimum, raw[i])) : ranges[i].defaultValue;
+            p[i] = std::isfinite (raw[i]) ? std::fmin (ranges[i].hi, std::fmax (ranges[i].lo, raw[i])) : ranges[i].def;
         return p;
     }
 
@@ -92,6 +95,8 @@ struct Reference
 
 struct ReferenceKelmar : Reference
 {
+    using Reference::Reference;
+
     float level = 0.0f, fed = 0.0f;
 
     void step (float& left, float& right, const float* raw)
@@ -125,6 +130,8 @@ struct ReferenceKelmar : Reference
 
 struct ReferenceDrossin : Reference
 {
+    using Reference::Reference;
+
     float level = 0.0f;
     double zL[2] {}, zR[2] {};
 
@@ -176,6 +183,8 @@ struct ReferenceDrossin : Reference
 
 struct ReferenceVannet : Reference
 {
+    using Reference::Reference;
+
     float meanSquare = 0.0f, programme = 0.0f, smoothed = 0.0f;
     float previous[2] {};
     double decimator[2] {};
@@ -223,68 +232,15 @@ struct ReferenceVannet : Reference
     }
 };
 
-// Drum-like bursts on a beat, a bass and a tone, between about -40 dB and full scale.
-std::vector<float> programSignal (int length, double rate, unsigned seed)
-{
-    std::mt19937 random (seed);
-    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
-    std::vector<float> x ((size_t) length);
-    for (int i = 0; i < length; ++i)
-    {
-        const double t = i / rate;
-        const float hit = (float) std::exp (-std::fmod (t, 0.25) * 30.0) * noise (random);
-        const float swell = (float) (0.5 + 0.5 * std::sin (2.0 * 3.141592653589793 * 0.7 * t));
-        const float bass = 0.4f * (float) std::sin (2.0 * 3.141592653589793 * 55.0 * t);
-        const float tone = 0.2f * (float) std::sin (2.0 * 3.141592653589793 * 440.0 * t);
-        x[(size_t) i] = swell * (0.8f * hit + bass + tone);
-    }
-    return x;
-}
+using vendreltest::programSignal;
 
+// The shared twin-model driver (support/DynamicsReference.h) at rates from 8 kHz to 384 kHz.
 template <typename Model>
 void expectSampleExact (int id)
 {
     struct Case { double rate; unsigned seed; };
     for (const auto c : { Case { 44100.0, 1 }, Case { 48000.0, 2 }, Case { 96000.0, 3 }, Case { 8000.0, 4 }, Case { 384000.0, 5 } })
-    {
-        auto e = prepared (id, c.rate);
-        Model ref;
-        ref.rate = c.rate;
-        const int n = (int) std::min (c.rate, 96000.0);
-        const auto left = programSignal (n, c.rate, c.seed);
-        const auto right = programSignal (n, c.rate, c.seed + 100);
-        const auto& ranges = rangesOf (id);
-
-        std::mt19937 random (c.seed);
-        std::uniform_real_distribution<float> unit (0.0f, 1.0f);
-        auto p = defaults (id);
-        for (int i = 0; i < n; ++i)
-        {
-            // Every parameter jumps now and then across (and a little beyond) its range, sometimes to
-            // NaN, sometimes exactly to an end, so caches, knees and branches all get exercised.
-            if (i % 3000 == 0 && i > 0)
-            {
-                for (size_t j = 0; j < ranges.size(); ++j)
-                {
-                    const float span = ranges[j].maximum - ranges[j].minimum;
-                    p[j] = ranges[j].minimum - 0.05f * span + 1.1f * span * unit (random);
-                }
-                if (i % 9000 == 0)
-                    p[(size_t) (i / 9000) % ranges.size()] = std::nanf ("");
-                if (i % 15000 == 0)
-                    p[(size_t) (i / 15000 + 3) % ranges.size()] = ranges[(size_t) (i / 15000 + 3) % ranges.size()].minimum;
-            }
-            float l = left[(size_t) i], r = right[(size_t) i];
-            if (i == 777) l = std::numeric_limits<float>::infinity();
-            if (i == 778) r = std::nanf ("");
-            float rl = l, rr = r;
-            e.process (&l, &r, p.data());
-            ref.step (rl, rr, p.data());
-            ASSERT_EQ (l, rl) << "id " << id << " rate " << c.rate << " sample " << i;
-            ASSERT_EQ (r, rr) << "id " << id << " rate " << c.rate << " sample " << i;
-            ASSERT_EQ (e.gainReduction(), ref.reduction) << "id " << id << " rate " << c.rate << " sample " << i;
-        }
-    }
+        dynref::expectSampleExact<Model> (id, rangesOf (id), c.rate, c.seed, 1.0f, (int) std::min (c.rate, 96000.0));
 }
 
 } // namespace
@@ -538,7 +494,7 @@ TEST (Compressors, HugeInputsLeaveEveryLevelFinite)
         auto e = prepared (id, 48000.0);
         auto p = defaults (id);
         for (size_t j = 0; j < p.size(); ++j)
-            p[j] = j == 0 && id != drossin ? rangesOf (id)[j].maximum : p[j]; // full input gain or drive
+            p[j] = j == 0 && id != drossin ? rangesOf (id)[j].hi : p[j]; // full input gain or drive
         for (int i = 0; i < 64; ++i)
         {
             float l = huge[i % 4], r = huge[(i / 4) % 4];

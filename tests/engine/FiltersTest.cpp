@@ -257,7 +257,7 @@ TEST (Fenvari, TrackingMovesTheCutoffWithTheEnvelope)
 
 TEST (Fenvari, CutoffRangeAtItsLimits)
 {
-    // The reference model shows the cutoff; the engine agrees with it sample for sample above.
+    // The envelope starts at the input's level, so the first sample already tracks fully.
     struct Case { float cutoff, tracking, level; double rate, expected; };
     const Case cases[] = {
         { 20000.0f, 0.0f, 0.5f, 48000.0, 19200.0 },  // held at 0.4 of the rate
@@ -267,12 +267,13 @@ TEST (Fenvari, CutoffRangeAtItsLimits)
     };
     for (const auto& c : cases)
     {
-        ReferenceFenvari ref (c.rate);
-        ref.level = c.level;
-        float p[7] = { c.cutoff, 0.2f, 6.0f, c.tracking, 50.0f, 0.0f, 100.0f };
+        DynamicsEngine e (19);
+        e.prepare (c.rate);
+        e.envelope[0] = c.level;
+        const float p[7] = { c.cutoff, 0.2f, 6.0f, c.tracking, 50.0f, 0.0f, 100.0f };
         float l = c.level, r = c.level;
-        ref.step (l, r, p);
-        EXPECT_EQ (ref.cutoff, c.expected) << c.cutoff << " " << c.tracking;
+        e.process (&l, &r, p);
+        EXPECT_EQ (e.ladderCutoff(), c.expected) << c.cutoff << " " << c.tracking;
     }
 }
 

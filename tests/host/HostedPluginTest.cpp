@@ -419,19 +419,4 @@ INSTANTIATE_TEST_SUITE_P (Bypass, HostedState,
                           ::testing::Values (StateCase { "processing", false }, StateCase { "bypassed", true }),
                           [] (const auto& info) { return std::string (info.param.what); });
 
-TEST_F (HostedPlugin, EditorOpensWithASensibleSize)
-{
-    auto hosted = load();
-    ASSERT_NE (hosted, nullptr);
-    EXPECT_TRUE (hosted->hasEditor());
-
-    std::unique_ptr<juce::AudioProcessorEditor> editor (hosted->createEditorIfNeeded());
-    ASSERT_NE (editor, nullptr);
-    EXPECT_GE (editor->getWidth(), 100);
-    EXPECT_GE (editor->getHeight(), 100);
-    EXPECT_LE (editor->getWidth(), 4000);
-    EXPECT_LE (editor->getHeight(), 4000);
-    editor.reset();
-}
-
 } // namespace

@@ -7,6 +7,7 @@
 #include "AudioThreadWatch.h"
 
 #include "shell/Processor.h"
+#include "support/CatalogSweep.h"
 
 #include <gtest/gtest.h>
 
@@ -180,15 +181,7 @@ TEST_P (RealtimeSafety, ProcessBlockNeitherAllocatesNorLocks)
     }
 }
 
-std::vector<int> everyCatalogId()
-{
-    std::vector<int> ids { -1 };
-    for (int id = 0; id <= 63; ++id)
-        ids.push_back (id);
-    return ids;
-}
-
-INSTANTIATE_TEST_SUITE_P (EveryCatalogId, RealtimeSafety, ::testing::ValuesIn (everyCatalogId()),
+INSTANTIATE_TEST_SUITE_P (EveryDistinctProduct, RealtimeSafety, ::testing::ValuesIn (vendreltest::distinctProducts (true)),
                           [] (const auto& info)
                           { return info.param < 0 ? "minus" + std::to_string (-info.param) : std::to_string (info.param); });
 

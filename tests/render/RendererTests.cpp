@@ -3,6 +3,7 @@
 
 #include "RenderTestSupport.h"
 #include "support/TestEngines.h"
+#include "support/CatalogSweep.h"
 
 #include <array>
 #include <cmath>
@@ -75,10 +76,10 @@ TEST (Renderer, EveryProductGivesTheSameSamplesWhateverTheBlockSize)
     const auto input = firstFrames (makeDemoSignal (rate), 12000);
     const auto phrase = makeDemoPhrase (rate);
 
-    for (int id = vendrelsuite::firstCatalogId; id <= vendrelsuite::lastCatalogId; ++id)
+    for (int id : vendreltest::distinctProducts())
     {
         SCOPED_TRACE ("product " + std::to_string (id));
-        const bool instrument = vendrelsuite::familyOf (id) == vendrelsuite::Family::instrument;
+        const bool instrument = vendrelsuite::traitsOf (id).midiInput;
         const auto* midi = instrument ? &phrase : nullptr;
 
         Processor reference (id);
@@ -106,8 +107,7 @@ TEST (Renderer, LatencyIsCompensatedSampleForSample)
         for (const auto& pattern : blockPatterns())
         {
             SCOPED_TRACE (describePattern (pattern).toStdString() + ", " + std::to_string (frames) + " frames");
-            Processor processor (5);
-            vendreltest::install<vendreltest::DelayEngine> (processor, latency);
+            Processor processor (5, std::make_unique<vendreltest::DelayEngine> (latency));
 
             Figures figures;
             const auto output = renderBuffer (processor, input, rate, pattern, &figures);
@@ -125,8 +125,7 @@ TEST (Renderer, BypassWithLatencyGivesTheInputBack)
     for (const auto& pattern : { std::vector<int> { 1 }, std::vector<int> { 100 }, blockPatterns().back() })
     {
         SCOPED_TRACE (describePattern (pattern).toStdString());
-        Processor processor (5);
-        vendreltest::install<vendreltest::DelayEngine> (processor, latency, 0.25f);
+        Processor processor (5, std::make_unique<vendreltest::DelayEngine> (latency, 0.25f));
         vendreltest::setParameter (processor, "bypass", 1.0f);
         EXPECT_TRUE (identical (renderBuffer (processor, input, rate, pattern), input));
     }
@@ -185,8 +184,9 @@ TEST (Renderer, InstrumentNotesLandOnTheirSampleWhateverTheBlockSize)
     for (const auto& pattern : blockPatterns())
     {
         SCOPED_TRACE (describePattern (pattern).toStdString());
-        Processor processor (55);
-        auto& recorder = vendreltest::install<vendreltest::RecordingEngine> (processor);
+        vendreltest::RecordingEngine* made = nullptr;
+        Processor processor (55, vendreltest::keep (made));
+        auto& recorder = *made;
         renderBuffer (processor, silence, rate, pattern, nullptr, &phrase);
 
         // The host's prepareToPlay and releaseResources each silence every note.

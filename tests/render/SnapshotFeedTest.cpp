@@ -36,8 +36,8 @@ TEST (SnapshotFeed, EveryEqualisersViewIsDrainedAndShowsASpectrumAndCurves)
         vendrel::demo::feedOneSecond (processor, editor.get());
         auto& view = *editor->spectrumView;
 
-        EXPECT_LT (processor.spectrumTap.fillLevel(), (std::uint32_t) vendrelspectrum::View::blockFrames);
-        EXPECT_EQ (processor.spectrumTap.readCount.load(), 48000u / 2048u * 2048u);
+        EXPECT_LT (processor.published.spectrumTap.fillLevel(), (std::uint32_t) vendrelspectrum::View::blockFrames);
+        EXPECT_EQ (processor.published.spectrumTap.readCount.load(), 48000u / 2048u * 2048u);
         const auto loudest = *std::max_element (view.spectrumDb.begin(), view.spectrumDb.end());
         EXPECT_GT (loudest, -40.0f);
 

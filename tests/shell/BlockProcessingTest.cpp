@@ -1,6 +1,7 @@
 // The block routine: smoothing, bypass crossfade against the latency-aligned dry ring, the
 // non-finite guard, published meters, the waveform ring, the spectrum FIFO and MIDI handling.
 
+#include "support/ProcessorInspection.h"
 #include "support/TestEngines.h"
 
 #include <gtest/gtest.h>
@@ -35,8 +36,7 @@ void process (Processor& p, juce::AudioBuffer<float>& b)
 
 TEST (BlockProcessing, BypassGlidesWithA15msTimeConstant)
 {
-    Processor p (5);
-    install<DelayEngine> (p, 0, 1.0f); // wet = dry + 1, so output - input = wetAmount
+    Processor p (5, std::make_unique<DelayEngine> (0, 1.0f)); // wet = dry + 1, so output - input = wetAmount
     p.prepareToPlay (rate, 512);
     setParameter (p, "bypass", 1.0f);
 
@@ -45,29 +45,27 @@ TEST (BlockProcessing, BypassGlidesWithA15msTimeConstant)
     b.clear();
     process (p, b);
     EXPECT_NEAR (b.getSample (0, n - 1), std::exp (-1.0), 1e-4);
-    EXPECT_NEAR (p.wetAmount, std::exp (-1.0), 1e-4);
+    EXPECT_NEAR (inspect (p).wetAmount, std::exp (-1.0), 1e-4);
     // One step of the glide per sample: the first sample moved by exactly one coefficient.
-    EXPECT_FLOAT_EQ (b.getSample (0, 0), 1.0f - p.smoothingCoefficient);
-    EXPECT_NEAR (p.smoothingCoefficient, 0.0013879, 1e-7);
+    EXPECT_FLOAT_EQ (b.getSample (0, 0), 1.0f - inspect (p).smoothingCoefficient);
+    EXPECT_NEAR (inspect (p).smoothingCoefficient, 0.0013879, 1e-7);
 }
 
 TEST (BlockProcessing, BypassedCallbackPassesTheDrySignalWhateverTheParameterSays)
 {
-    Processor p (5);
-    install<DelayEngine> (p, 0, 1.0f);
+    Processor p (5, std::make_unique<DelayEngine> (0, 1.0f));
     p.prepareToPlay (rate, 512);
     juce::AudioBuffer<float> b (2, 48000);
     b.clear();
     juce::MidiBuffer midi;
     p.processBlockBypassed (b, midi);
     EXPECT_LT (std::abs (b.getSample (0, 47999)), 1e-6f);
-    EXPECT_LT (p.wetAmount, 1e-6f);
+    EXPECT_LT (inspect (p).wetAmount, 1e-6f);
 }
 
 TEST (BlockProcessing, AfterPrepareWithBypassOnTheFirstSampleIsDry)
 {
-    Processor p (5);
-    install<DelayEngine> (p, 0, 1.0f);
+    Processor p (5, std::make_unique<DelayEngine> (0, 1.0f));
     setParameter (p, "bypass", 1.0f);
     p.prepareToPlay (rate, 512);
     auto b = ramp (2, 4);
@@ -79,13 +77,12 @@ TEST (BlockProcessing, AfterPrepareWithBypassOnTheFirstSampleIsDry)
 
 TEST (BlockProcessing, DryPathIsAlignedWithTheEngineLatency)
 {
-    Processor p (5);
-    install<DelayEngine> (p, 64);
+    Processor p (5, std::make_unique<DelayEngine> (64));
     setParameter (p, "bypass", 1.0f);
     p.prepareToPlay (rate, 512);
     EXPECT_EQ (p.getLatencySamples(), 64);
-    EXPECT_EQ (p.dryLeft.size(), 65u);
-    EXPECT_EQ (p.dryRight.size(), 65u);
+    EXPECT_EQ (inspect (p).dryLeft.size(), 65u);
+    EXPECT_EQ (inspect (p).dryRight.size(), 65u);
 
     // Bypassed or not, the output is the input 64 samples late, at any block size.
     for (int block : { 1, 7, 64, 500 })
@@ -110,121 +107,118 @@ TEST (BlockProcessing, DryPathIsAlignedWithTheEngineLatency)
 
 TEST (BlockProcessing, NonFiniteEngineOutputBecomesSilence)
 {
-    Processor p (5);
-    install<NanEngine> (p);
+    Processor p (5, std::make_unique<NanEngine>());
     p.prepareToPlay (rate, 512);
     auto b = ramp (2, 256);
     process (p, b);
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < 256; ++i)
             ASSERT_EQ (b.getSample (c, i), 0.0f);
-    EXPECT_TRUE (std::isfinite (p.wetAmount));
-    for (float v : p.dryLeft)
+    EXPECT_TRUE (std::isfinite (inspect (p).wetAmount));
+    for (float v : inspect (p).dryLeft)
         EXPECT_TRUE (std::isfinite (v));
-    EXPECT_EQ (p.outputPeak.load(), 0.0f);
+    EXPECT_EQ (p.published.outputPeak.load(), 0.0f);
 }
 
 TEST (BlockProcessing, MonoBufferFeedsBothEngineInputsAndPeaksIncludeTheDiscardedRight)
 {
-    Processor p (5);
     // An engine whose right output is louder than its left: only the left reaches a mono buffer.
     struct Louder : DelayEngine
     {
         Louder() : DelayEngine (0) {}
         void process (float* l, float* r, const float*) override { seenLeft.push_back (*l); seenRight.push_back (*r); *r = *l * 3.0f; }
     };
-    auto& louder = install<Louder> (p);
+    Louder* made = nullptr;
+    Processor p (5, keep (made));
+    auto& louder = *made;
     p.prepareToPlay (rate, 512);
     auto b = ramp (1, 100);
     const auto input = b;
     process (p, b);
     ASSERT_EQ (louder.seenLeft.size(), 100u);
     EXPECT_EQ (louder.seenLeft, louder.seenRight);
-    EXPECT_FLOAT_EQ (p.outputPeak.load(), 3.0f * input.getSample (0, 99));
-    EXPECT_FLOAT_EQ (p.inputPeak.load(), input.getSample (0, 99));
+    EXPECT_FLOAT_EQ (p.published.outputPeak.load(), 3.0f * input.getSample (0, 99));
+    EXPECT_FLOAT_EQ (p.published.inputPeak.load(), input.getSample (0, 99));
     EXPECT_EQ (b.getSample (0, 50), input.getSample (0, 50));
 }
 
 TEST (BlockProcessing, PublishedValues)
 {
-    Processor p (5);
-    install<DelayEngine> (p, 0, 0.0f);
+    Processor p (5, std::make_unique<DelayEngine> (0, 0.0f));
     p.prepareToPlay (rate, 512);
     auto b = ramp (2, 64);
     process (p, b);
-    EXPECT_FLOAT_EQ (p.inputPeak.load(), 0.064f);
-    EXPECT_EQ (p.reductionLevel.load(), 3.25f);
+    EXPECT_FLOAT_EQ (p.published.inputPeak.load(), 0.064f);
+    EXPECT_EQ (p.published.reductionLevel.load(), 3.25f);
     for (int k = 0; k < 4; ++k)
-        EXPECT_EQ (p.engineMeters[(size_t) k].load(), (float) k + 0.5f);
+        EXPECT_EQ (p.published.engineMeters[(size_t) k].load(), (float) k + 0.5f);
 
     // A block with channels but no samples publishes zero peaks and the engine's values.
     juce::AudioBuffer<float> empty (2, 0);
     process (p, empty);
-    EXPECT_EQ (p.inputPeak.load(), 0.0f);
-    EXPECT_EQ (p.outputPeak.load(), 0.0f);
-    EXPECT_EQ (p.reductionLevel.load(), 3.25f);
+    EXPECT_EQ (p.published.inputPeak.load(), 0.0f);
+    EXPECT_EQ (p.published.outputPeak.load(), 0.0f);
+    EXPECT_EQ (p.published.reductionLevel.load(), 3.25f);
 
     // A block without channels is ignored entirely.
-    p.inputPeak = 9.0f;
+    p.published.inputPeak = 9.0f;
     juce::AudioBuffer<float> none (0, 64);
     process (p, none);
-    EXPECT_EQ (p.inputPeak.load(), 9.0f);
+    EXPECT_EQ (p.published.inputPeak.load(), 9.0f);
 }
 
 TEST (BlockProcessing, WaveformRingDecimatesByEightAcrossBlocks)
 {
-    Processor p (5);
-    install<DelayEngine> (p, 0, 0.0f);
+    Processor p (5, std::make_unique<DelayEngine> (0, 0.0f));
     p.prepareToPlay (rate, 512);
     auto b = ramp (2, 512);
     process (p, b);
-    EXPECT_EQ (p.waveformWrite.load(), 64u);
-    EXPECT_EQ (p.waveform[63].load(), b.getSample (0, 511));
+    EXPECT_EQ (p.published.waveformWrite.load(), 64u);
+    EXPECT_EQ (p.published.waveform[63].load(), b.getSample (0, 511));
 
     // With 100-sample blocks the decimation phase carries over: 12, then 13 values (of 200 samples).
-    const auto before = p.waveformWrite.load();
+    const auto before = p.published.waveformWrite.load();
     auto c = ramp (2, 100);
     process (p, c);
     auto d = ramp (2, 100);
     process (p, d);
-    EXPECT_EQ (p.waveformWrite.load() - before, 25u);
+    EXPECT_EQ (p.published.waveformWrite.load() - before, 25u);
 }
 
 TEST (BlockProcessing, SpectrumFifoOnlyForEqualisersAndBoundedWhenFull)
 {
     Processor eq (11);
     eq.prepareToPlay (44100.0, 512);
-    EXPECT_EQ (eq.spectrumTap.rate.load(), 44100.0);
+    EXPECT_EQ (eq.published.spectrumTap.rate.load(), 44100.0);
     for (int i = 0; i < 40; ++i)
     {
         auto b = ramp (2, 512);
         process (eq, b);
         if (i == 0)
-            EXPECT_EQ (eq.spectrumTap.writeCount.load(), 512u);
+            EXPECT_EQ (eq.published.spectrumTap.writeCount.load(), 512u);
     }
-    EXPECT_EQ (eq.spectrumTap.fillLevel(), 16384u);
-    EXPECT_EQ (eq.spectrumTap.frames[5][0].load(), 0.006f);
+    EXPECT_EQ (eq.published.spectrumTap.fillLevel(), 16384u);
+    EXPECT_EQ (eq.published.spectrumTap.frames[5][0].load(), 0.006f);
 
     Processor brakka (5);
     brakka.prepareToPlay (rate, 512);
     auto b = ramp (2, 512);
     process (brakka, b);
-    EXPECT_EQ (brakka.spectrumTap.writeCount.load(), 0u);
+    EXPECT_EQ (brakka.published.spectrumTap.writeCount.load(), 0u);
 }
 
 TEST (BlockProcessing, SnapshotSmoothsOneStepPerSampleFromThePreparedValues)
 {
-    Processor p (5);
-    install<DelayEngine> (p, 0);
+    Processor p (5, std::make_unique<DelayEngine> (0));
     p.prepareToPlay (rate, 512);
-    const float before = p.snapshot[0];
-    EXPECT_EQ (before, p.rawValues[0]->load());
+    const float before = inspect (p).snapshot[0];
+    EXPECT_EQ (before, inspect (p).rawValues[0]->load());
     setParameter (p, "crush", 100.0f);
-    const float target = p.rawValues[0]->load();
+    const float target = inspect (p).rawValues[0]->load();
     auto b = ramp (2, 1);
     process (p, b);
-    EXPECT_EQ (p.snapshot[0], before + (target - before) * p.smoothingCoefficient);
-    EXPECT_EQ (p.snapshot[6], 0.0f);
+    EXPECT_EQ (inspect (p).snapshot[0], before + (target - before) * inspect (p).smoothingCoefficient);
+    EXPECT_EQ (inspect (p).snapshot[6], 0.0f);
 }
 
 // Blocks whose smoothing and crossfade have settled skip those steps; the values the engine
@@ -243,13 +237,14 @@ TEST (BlockProcessing, SettledBlocksGiveTheSameSnapshotsAndOutputAsStepsOnEveryS
         std::vector<float> seen;
     };
 
-    Processor p (5);
-    auto& engine = install<SnapshotEngine> (p);
+    SnapshotEngine* made = nullptr;
+    Processor p (5, keep (made));
+    auto& engine = *made;
     p.prepareToPlay (rate, 512);
-    const float c = p.smoothingCoefficient;
-    float s[6], wet = p.wetAmount;
+    const float c = inspect (p).smoothingCoefficient;
+    float s[6], wet = inspect (p).wetAmount;
     for (int j = 0; j < 6; ++j)
-        s[j] = p.snapshot[(size_t) j];
+        s[j] = inspect (p).snapshot[(size_t) j];
 
     const struct
     {
@@ -268,7 +263,7 @@ TEST (BlockProcessing, SettledBlocksGiveTheSameSnapshotsAndOutputAsStepsOnEveryS
     for (const auto& step : script)
     {
         setParameter (p, step.id, step.value);
-        p.bypassValue->store (step.bypass ? 1.0f : 0.0f);
+        inspect (p).bypassValue->store (step.bypass ? 1.0f : 0.0f);
         for (int done = 0; done < step.samples;)
         {
             const int n = std::min (blockSize (random), step.samples - done);
@@ -280,7 +275,7 @@ TEST (BlockProcessing, SettledBlocksGiveTheSameSnapshotsAndOutputAsStepsOnEveryS
             {
                 for (int j = 0; j < 6; ++j)
                 {
-                    s[j] = s[j] + (p.rawValues[(size_t) j]->load() - s[j]) * c;
+                    s[j] = s[j] + (inspect (p).rawValues[(size_t) j]->load() - s[j]) * c;
                     ASSERT_EQ (engine.seen[(size_t) (6 * i + j)], s[j]) << "sample " << checked << " parameter " << j;
                 }
                 wet = wet + ((step.bypass ? 0.0f : 1.0f) - wet) * c;
@@ -293,7 +288,7 @@ TEST (BlockProcessing, SettledBlocksGiveTheSameSnapshotsAndOutputAsStepsOnEveryS
             done += n;
         }
     }
-    EXPECT_EQ (p.wetAmount, wet);
+    EXPECT_EQ (inspect (p).wetAmount, wet);
 }
 
 TEST (BlockProcessing, BrakkaOutputIsIndependentOfTheBlockSize)
@@ -347,12 +342,11 @@ namespace
 
 struct MidiFixture : ::testing::Test
 {
-    Processor p { 55 };
     RecordingEngine* engine = nullptr;
+    Processor p { 55, keep (engine) };
 
     void SetUp() override
     {
-        engine = &install<RecordingEngine> (p);
         p.prepareToPlay (rate, 512);
         engine->log.clear();
         engine->sample = 0;
@@ -396,8 +390,8 @@ TEST_F (MidiFixture, ReplayedKeyIsNotReleasedByThePedal)
            { 4, juce::MidiMessage::controllerEvent (1, 64, 0) } });
     for (const auto& entry : engine->log)
         EXPECT_EQ (entry.rfind ("off", 0), std::string::npos) << entry;
-    EXPECT_TRUE (p.keyHeld[60]);
-    EXPECT_FALSE (p.keySustained[60]);
+    EXPECT_TRUE (inspect (p).keyHeld[60]);
+    EXPECT_FALSE (inspect (p).keySustained[60]);
 }
 
 TEST_F (MidiFixture, PitchWheelAndAllNotesOff)
@@ -410,8 +404,8 @@ TEST_F (MidiFixture, PitchWheelAndAllNotesOff)
     EXPECT_EQ (engine->bends[1], -2.0f);
     EXPECT_EQ (engine->bends[2], 0.0f);
     EXPECT_EQ (engine->log.back(), "all @5");
-    EXPECT_FALSE (p.sustainPedal);
-    EXPECT_FALSE (p.keyHeld[70]);
+    EXPECT_FALSE (inspect (p).sustainPedal);
+    EXPECT_FALSE (inspect (p).keyHeld[70]);
 }
 
 TEST_F (MidiFixture, EventsBeyondTheBlockAreDroppedAndInstrumentsStartFromSilence)

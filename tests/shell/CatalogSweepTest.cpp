@@ -1,7 +1,9 @@
-// Every catalog ID builds a working processor: silence stays silent, hostile input never leaks
-// NaN, infinities or subnormal numbers, at every supported sample rate.
+// Every distinct product (support/CatalogSweep.h) and the IDs just outside the catalog build a
+// working processor: silence stays silent, hostile input never leaks NaN, infinities or
+// subnormal numbers, at every supported sample rate.
 
 #include "shell/Processor.h"
+#include "support/CatalogSweep.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +22,7 @@ bool isSubnormal (float x) { return std::fpclassify (x) == FP_SUBNORMAL; }
 TEST (CatalogSweep, SilenceStaysSilentAndHostileInputStaysFinite)
 {
     const double rates[] = { 8000.0, 44100.0, 48000.0, 96000.0, 192000.0, 384000.0 };
-    for (int id = -1; id <= 63; ++id)
+    for (int id : vendreltest::distinctProducts (true))
     {
         for (double rate : rates)
         {
@@ -49,8 +51,8 @@ TEST (CatalogSweep, SilenceStaysSilentAndHostileInputStaysFinite)
                     ASSERT_TRUE (std::isfinite (v)) << "id " << id << " at " << rate << " sample " << i;
                     ASSERT_FALSE (isSubnormal (v)) << "id " << id << " at " << rate << " sample " << i;
                 }
-            ASSERT_TRUE (std::isfinite (p.outputPeak.load()));
-            ASSERT_TRUE (std::isfinite (p.reductionLevel.load()));
+            ASSERT_TRUE (std::isfinite (p.published.outputPeak.load()));
+            ASSERT_TRUE (std::isfinite (p.published.reductionLevel.load()));
         }
     }
 }

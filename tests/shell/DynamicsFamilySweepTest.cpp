@@ -5,6 +5,7 @@
 // second prepare starts from exactly the same state as the first.
 
 #include "shell/Processor.h"
+#include "support/ProcessorInspection.h"
 #include "engines/dynamics/DynamicsEngine.h"
 
 #include <gtest/gtest.h>
@@ -108,7 +109,7 @@ public:
     {
         // The raw values themselves, so the ends of each range arrive exactly (no host-side snapping).
         for (size_t j = 0; j < values.size(); ++j)
-            processor.rawValues[j]->store (values[j]);
+            inspect (processor).rawValues[j]->store (values[j]);
     }
 
     void prepare (double rate) { processor.prepareToPlay (rate, 512); }
@@ -130,8 +131,8 @@ public:
 
     bool publishedValuesFinite() const
     {
-        bool ok = std::isfinite (processor.reductionLevel.load()) && std::isfinite (processor.outputPeak.load());
-        for (const auto& m : processor.engineMeters)
+        bool ok = std::isfinite (processor.published.reductionLevel.load()) && std::isfinite (processor.published.outputPeak.load());
+        for (const auto& m : processor.published.engineMeters)
             ok = ok && std::isfinite (m.load());
         return ok;
     }
@@ -141,7 +142,7 @@ public:
     // product gone quiet for good. Look at the engine's own state instead.
     bool engineStateFinite() const
     {
-        const auto* model = dynamic_cast<const vendrel::Model<vendrelsuite::DynamicsEngine>*> (processor.engine.get());
+        const auto* model = dynamic_cast<const vendrel::Model<vendrelsuite::DynamicsEngine>*> (&inspect (processor).engine);
         if (model == nullptr)
             return false;
         const auto& e = model->engine;
@@ -277,7 +278,7 @@ TEST_P (DynamicsFamilySweep, OutputDoesNotDependOnTheBlockSizes)
             rig.prepare (rate);
             auto reference = input;
             rig.run (reference, { 512 });
-            const float reduction = rig.processor.reductionLevel.load();
+            const float reduction = rig.processor.published.reductionLevel.load();
 
             std::vector<std::vector<int>> patterns { { 1 }, { 7 }, { 64 } };
             for (int k = 0; k < 3; ++k)
@@ -295,7 +296,7 @@ TEST_P (DynamicsFamilySweep, OutputDoesNotDependOnTheBlockSizes)
                 ASSERT_EQ (firstDifference (reference, cut), -1)
                     << "id " << id << ", " << setting.name << ", " << rate << " Hz, blocks of " << pattern.front()
                     << (pattern.size() > 1 ? " and random sizes" : "");
-                ASSERT_EQ (rig.processor.reductionLevel.load(), reduction) << "id " << id << ", " << setting.name;
+                ASSERT_EQ (rig.processor.published.reductionLevel.load(), reduction) << "id " << id << ", " << setting.name;
             }
         }
     }

@@ -75,8 +75,23 @@ TEST (EngineModel, PitchBendIsStoredOnlyByInstrumentsAndLimited)
         engine->process (&l, &r, nullptr);
         EXPECT_TRUE (std::isfinite (l) && std::isfinite (r));
     }
+    // A response handed to a family without a cabinet leaves its output exactly as it was.
     for (int id : { 5, 35, 55 })
-        createEngine (id)->loadImpulseResponse ({ 1.0f, 0.5f });
+    {
+        auto plain = createEngine (id);
+        auto loaded = createEngine (id);
+        plain->prepare (48000.0);
+        loaded->prepare (48000.0);
+        loaded->loadImpulseResponse ({ 1.0f, 0.5f });
+        for (int i = 0; i < 64; ++i)
+        {
+            float l1 = 0.25f, r1 = -0.25f, l2 = 0.25f, r2 = -0.25f;
+            plain->process (&l1, &r1, nullptr);
+            loaded->process (&l2, &r2, nullptr);
+            ASSERT_EQ (l1, l2) << id;
+            ASSERT_EQ (r1, r2) << id;
+        }
+    }
 }
 
 TEST (EngineModel, ColourModelReceivesImpulseResponses)

@@ -2,6 +2,7 @@
 // the rate, and the processor's dry ring keeps the bypass crossfade aligned with the delayed
 // limiter output, so switching bypass never shifts or doubles the signal.
 
+#include "support/ProcessorInspection.h"
 #include "support/TestEngines.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ TEST (HaskeldProcessor, ReportedLatencyIsTenMillisecondsAtEveryRate)
     {
         p.prepareToPlay (c.rate, 512);
         EXPECT_EQ (p.getLatencySamples(), c.latency) << c.rate;
-        EXPECT_EQ (p.dryLeft.size(), (size_t) c.latency + 1) << c.rate;
+        EXPECT_EQ (inspect (p).dryLeft.size(), (size_t) c.latency + 1) << c.rate;
     }
     // The "lookahead" parameter chooses the window inside the fixed delay, never the latency.
     setParameter (p, "lookahead", 0.1f);
@@ -106,8 +107,8 @@ TEST (HaskeldProcessor, LimitsLoudInputUnderTheCeilingThroughTheProcessor)
                 ASSERT_LE (std::fabs (b.getSample (c, i)), ceiling);
                 loudest = std::max (loudest, std::fabs (b.getSample (c, i)));
             }
-        EXPECT_GE (p.reductionLevel.load(), 0.0f);
+        EXPECT_GE (p.published.reductionLevel.load(), 0.0f);
     }
     EXPECT_GT (loudest, 0.95f * ceiling);
-    EXPECT_GT (p.reductionLevel.load(), 0.0f);
+    EXPECT_GT (p.published.reductionLevel.load(), 0.0f);
 }

@@ -2,6 +2,7 @@
 // layout built from the catalog, and the cabinet resampler.
 
 #include "shell/Processor.h"
+#include "support/ProcessorInspection.h"
 
 #include <gtest/gtest.h>
 
@@ -142,7 +143,7 @@ TEST (ParameterLayout, NotANumberFromTheHostCountsAsTheDefault)
     juce::MidiBuffer midi;
     buffer.clear();
     p.processBlock (buffer, midi);
-    EXPECT_TRUE (std::isfinite (p.snapshot[4]));
+    EXPECT_TRUE (std::isfinite (inspect (p).snapshot[4]));
 
     // Beyond the ends the framework's clamp applies; the smoothing follows (100 ms is more than
     // six 15 ms time constants).
@@ -153,7 +154,7 @@ TEST (ParameterLayout, NotANumberFromTheHostCountsAsTheDefault)
     EXPECT_EQ (bypass->getValue(), 1.0f);
     buffer.clear();
     p.processBlock (buffer, midi);
-    EXPECT_NEAR (p.snapshot[4], 18000.0f, 0.01f * 10000.0f);
+    EXPECT_NEAR (inspect (p).snapshot[4], 18000.0f, 0.01f * 10000.0f);
 }
 
 TEST (ResampleLinear, Cases)

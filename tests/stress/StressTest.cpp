@@ -13,6 +13,8 @@
 #include "realtime/AudioThreadWatch.h"
 
 #include "shell/Processor.h"
+#include "support/ProcessorInspection.h"
+#include "support/CatalogSweep.h"
 
 #include <gtest/gtest.h>
 
@@ -237,9 +239,9 @@ private:
                 }
         }
         for (int j = 0; j < processor.descriptor.parameterCount; ++j)
-            EXPECT_TRUE (std::isfinite (processor.snapshot[(size_t) j]))
-                << "smoothed \"" << processor.descriptor.parameters[j].id << "\" is " << processor.snapshot[(size_t) j];
-        EXPECT_TRUE (std::isfinite (processor.outputPeak.load()));
+            EXPECT_TRUE (std::isfinite (inspect (processor).snapshot[(size_t) j]))
+                << "smoothed \"" << processor.descriptor.parameters[j].id << "\" is " << inspect (processor).snapshot[(size_t) j];
+        EXPECT_TRUE (std::isfinite (processor.published.outputPeak.load()));
     }
 
     // The session is saved and opened in a fresh instance: same parameters, same bytes. Then, as
@@ -254,11 +256,11 @@ private:
         for (int j = 0; j < processor.descriptor.parameterCount; ++j)
         {
             const auto& spec = processor.descriptor.parameters[j];
-            const float v = reopened.rawValues[(size_t) j]->load();
-            EXPECT_EQ (v, processor.rawValues[(size_t) j]->load()) << "\"" << spec.id << "\" after a round trip";
+            const float v = inspect (reopened).rawValues[(size_t) j]->load();
+            EXPECT_EQ (v, inspect (processor).rawValues[(size_t) j]->load()) << "\"" << spec.id << "\" after a round trip";
             EXPECT_TRUE (v >= spec.minimum && v <= spec.maximum) << "\"" << spec.id << "\" is " << v;
         }
-        EXPECT_EQ (reopened.bypassValue->load(), processor.bypassValue->load());
+        EXPECT_EQ (inspect (reopened).bypassValue->load(), inspect (processor).bypassValue->load());
         EXPECT_EQ (reopened.cabinetIR, processor.cabinetIR);
 
         juce::MemoryBlock again;
@@ -286,15 +288,7 @@ TEST_P (Stress, SurvivesHostAbuse)
     host.run();
 }
 
-std::vector<int> everyCatalogId()
-{
-    std::vector<int> ids { -1 };
-    for (int id = 0; id <= 63; ++id)
-        ids.push_back (id);
-    return ids;
-}
-
-INSTANTIATE_TEST_SUITE_P (EveryCatalogId, Stress, ::testing::ValuesIn (everyCatalogId()),
+INSTANTIATE_TEST_SUITE_P (EveryDistinctProduct, Stress, ::testing::ValuesIn (vendreltest::distinctProducts (true)),
                           [] (const auto& info)
                           { return info.param < 0 ? "minus" + std::to_string (-info.param) : std::to_string (info.param); });
 

@@ -4,8 +4,9 @@
 // typed in here, the follower coefficient, levels in dB, the soft knee, cookbook sections. Each
 // step rounds to single precision where the engine's formulas do, so a reference model that
 // follows a product's steps in their order must agree with the engine bit for bit.
-// Also a signal generator and a driver that runs an engine and a reference side by side.
+// Also a driver that runs an engine and a reference side by side (signals: TestSignals.h).
 
+#include "TestSignals.h"
 #include "engines/dynamics/DynamicsEngine.h"
 
 #include <gtest/gtest.h>
@@ -103,25 +104,7 @@ struct BandpassSection
     }
 };
 
-// Bursts of decaying noise over a bass and a tone, with silent gaps and long fades so gates
-// close, detectors release fully and limiters see both isolated peaks and dense material.
-inline std::vector<float> burstySignal (int length, double rate, unsigned seed, float scale = 1.0f)
-{
-    std::mt19937 random (seed);
-    std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
-    std::vector<float> x ((size_t) length);
-    for (int i = 0; i < length; ++i)
-    {
-        const double t = i / rate;
-        const double phrase = std::fmod (t, 0.8);
-        const double fade = phrase < 0.35 ? 1.0 : std::exp (-(phrase - 0.35) * 60.0); // to about -230 dB
-        const float hit = (float) std::exp (-std::fmod (t, 0.125) * 40.0) * noise (random);
-        const float bass = 0.4f * (float) std::sin (2.0 * 3.141592653589793 * 55.0 * t);
-        const float tone = 0.2f * (float) std::sin (2.0 * 3.141592653589793 * 5200.0 * t);
-        x[(size_t) i] = scale * (float) fade * (0.8f * hit + bass + tone);
-    }
-    return x;
-}
+using vendreltest::burstySignal;
 
 // Parameters drawn a tenth of the span beyond either end of every range, NaN now and then.
 inline std::vector<float> randomParameters (const std::vector<Range>& ranges, std::mt19937& random, bool withNan)

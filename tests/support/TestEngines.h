@@ -1,7 +1,7 @@
 #pragma once
 // Small engines for exercising the processor's block routine: a fixed latency line, a NaN
-// source, a recorder of the note and bend calls. They replace a processor's engine before
-// prepareToPlay.
+// source, a recorder of the note and bend calls. A processor is constructed with one in place of
+// its family's engine.
 
 #include "shell/Engine.h"
 #include "shell/Processor.h"
@@ -92,14 +92,15 @@ public:
     std::vector<float> bends;
 };
 
-// Installs a test engine into a processor and returns it.
+// A test engine for a processor's constructor, remembered in `made` for the test to look at:
+//   RecordingEngine* recorder = nullptr;
+//   vendrel::Processor p (55, keep (recorder));
 template <typename E, typename... Args>
-E& install (vendrel::Processor& processor, Args&&... args)
+std::unique_ptr<vendrel::Engine> keep (E*& made, Args&&... args)
 {
     auto engine = std::make_unique<E> (std::forward<Args> (args)...);
-    auto& ref = *engine;
-    processor.engine = std::move (engine);
-    return ref;
+    made = engine.get();
+    return engine;
 }
 
 inline void setParameter (vendrel::Processor& p, const char* id, float value)

@@ -19,8 +19,6 @@ namespace vendrel::render
 namespace
 {
 
-using vendrelsuite::Family;
-
 // Longer renders than this (seconds of audio) get a progress bar.
 constexpr double progressBarSeconds = 10.0;
 
@@ -142,7 +140,7 @@ juce::String listing()
     for (int id = vendrelsuite::firstCatalogId; id <= vendrelsuite::lastCatalogId; ++id)
     {
         const auto d = vendrelsuite::describe (id);
-        rows.push_back ({ juce::String (id), d.name, d.description, vendrelsuite::familyName (vendrelsuite::familyOf (id)) });
+        rows.push_back ({ juce::String (id), d.name, d.description, vendrelsuite::familyName (d.traits.family) });
     }
 
     int idWidth = 0, nameWidth = 0, descriptionWidth = 0;
@@ -312,7 +310,7 @@ void useDemo (const Options& options, Source& source)
     source.demo = makeDemoSignal (source.rate);
     source.frames = source.demo.getNumSamples();
     source.channels = 2;
-    if (vendrelsuite::familyOf (options.product) == Family::instrument)
+    if (vendrelsuite::traitsOf (options.product).midiInput)
     {
         source.phrase = makeDemoPhrase (source.rate);
         source.description = "demo phrase (MIDI)";
@@ -608,7 +606,7 @@ juce::Result parseArguments (const juce::StringArray& args, Options& options)
 
     if (! options.output.endsWithIgnoreCase (".wav"))
         return juce::Result::fail ("the output is written as WAV: its name must end in .wav, not \"" + options.output + "\"");
-    if (options.input && vendrelsuite::familyOf (options.product) == Family::instrument)
+    if (options.input && ! vendrelsuite::traitsOf (options.product).audioInput)
         return juce::Result::fail (productName (options.product) + " is an instrument and takes no audio input: leave out IN to render its demo phrase");
     return juce::Result::ok();
 }

@@ -90,7 +90,7 @@ juce::Result render (Processor& processor, const Stream& stream, Figures& figure
             const juce::ScopedLock lock (processor.getCallbackLock());
             processor.processBlock (block, midi);
         }
-        figures.largestReduction = std::max (figures.largestReduction, processor.reductionLevel.load());
+        figures.largestReduction = std::max (figures.largestReduction, processor.published.reductionLevel.load());
 
         // Output frame j of the processor is output frame j - latency of the render.
         const int dropped = (int) std::clamp<juce::int64> (latency - position, 0, n);

@@ -30,7 +30,7 @@ inline void feedOneSecond (Processor& processor, Editor* editor, double rate = 4
     for (int start = 0; start < total; start += blockSize)
     {
         midi.clear();
-        if (processor.catalogId > 54)
+        if (processor.descriptor.traits.midiInput)
         {
             buffer.clear();
             for (const auto* event : phrase)
@@ -59,7 +59,7 @@ inline void feedOneSecond (Processor& processor, Editor* editor, double rate = 4
     }
 
     if (editor != nullptr && editor->spectrumView != nullptr)
-        while (processor.spectrumTap.fillLevel() >= (std::uint32_t) vendrelspectrum::View::blockFrames)
+        while (processor.published.spectrumTap.fillLevel() >= (std::uint32_t) vendrelspectrum::View::blockFrames)
             editor->spectrumView->updateSpectrum();
 }
 
