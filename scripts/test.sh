@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds everything and runs every test: the default build's suites, the
-# host suite against three more products' built modules, the same suites under
-# AddressSanitizer + UndefinedBehaviorSanitizer (asan preset, which also replays the fuzz seeds),
-# a short fuzzing run of every target, and the concurrency suite under ThreadSanitizer.
+# host suite against the built module of a product that changes what the host sees, the engine
+# and shell suites under AddressSanitizer + UndefinedBehaviorSanitizer (asan preset, which also
+# replays the fuzz seeds), a short fuzzing run of every target, and the concurrency suite under
+# ThreadSanitizer.
 #
 #   VENDREL_SANITIZERS=0      only the default build, its suites and the other products' host tests
 #   VENDREL_FUZZ_SECONDS=N    seconds of fuzzing per target (default 60; 0 leaves fuzzing out)
@@ -18,11 +19,13 @@ cmake --preset default
 cmake --build --preset default
 "${display[@]}" ctest --preset default
 
-# The built module of other products, loaded through the framework's VST3 hosting: one product
-# per kind of dynamics model (feedback compressor, lookahead limiter with latency, ladder
-# filter). Each is its own build tree (the catalog ID is fixed per build); the framework's
-# objects that don't depend on the product come from the compiler cache of the tree above.
-for product in product-02 product-09 product-19; do
+# The built module of another product, loaded through the framework's VST3 hosting. A product
+# gets a tree here only when it changes what the host sees: the lookahead limiter reports a
+# latency. Products that differ only inside the engine are covered by the default build's
+# suites, which run every product in-process. (product-02 and product-19 stay as presets for
+# running by hand.) Each is its own build tree; the framework's objects that don't depend on the
+# product come from the compiler cache of the tree above.
+for product in product-09; do
     cmake --preset "$product"
     cmake --build --preset "$product"
     "${display[@]}" ctest --preset "$product"

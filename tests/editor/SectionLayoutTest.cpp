@@ -177,3 +177,23 @@ TEST (SectionLayout, DesignHeightLeavesAFooterOrAKeyboardStrip)
     EXPECT_EQ (designHeightFor (54, layout) + 80, designHeightFor (55, layout));
     EXPECT_EQ (designHeightFor (63, layout), 851); // beyond the catalog: no strip
 }
+
+TEST (SectionLayout, TheTableCoversEveryCatalogRowExactly)
+{
+    // The section rows are the editor's own table; for every product with a catalog row they must
+    // place each of the row's parameters once and nothing beyond them, without falling back on
+    // the extra sections made for parameters the table misses.
+    for (int id = vendrelsuite::firstCatalogId; id <= vendrelsuite::lastCatalogId; ++id)
+    {
+        if (! vendrelsuite::hasCatalogRow (id))
+            continue;
+        SCOPED_TRACE ("catalog ID " + std::to_string (id));
+        const auto d = vendrelsuite::describe (id);
+        const auto layout = buildSectionLayout (id, d);
+        for (int p = 0; p < vendrelsuite::maxParameters; ++p)
+            EXPECT_EQ (! layout.sliderBounds[(size_t) p].isEmpty(), p < d.parameterCount)
+                << "position " << p << (p < d.parameterCount ? std::string (" (") + d.parameters[p].id + ")" : std::string());
+        for (int k = 0; k < layout.sectionCount; ++k)
+            EXPECT_STRNE (layout.sectionBoxes[(size_t) k].title, "ADDITIONAL CONTROL");
+    }
+}
