@@ -2,14 +2,13 @@
 // and a sample-exact comparison with a slow, independently written model of the same steps.
 
 #include "engines/dynamics/DynamicsEngine.h"
-#include "tests/support/TestSignals.h"
+#include "tests/support/DynamicsReference.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <random>
 #include <vector>
 
 using vendrelsuite::DynamicsEngine;
@@ -33,6 +32,8 @@ DynamicsEngine prepared (double rate)
 // code with the engine: the detector, the knee, the saturator, the tone section, the blend.
 struct ReferenceBrakka
 {
+    explicit ReferenceBrakka (double r) : rate (r) {}
+
     double rate;
     float level = 0.0f;
     double zL[2] {}, zR[2] {};
@@ -191,38 +192,13 @@ TEST (Brakka, StepFromSilenceMovesTheDetectorByOneTimeConstantFraction)
 
 TEST (Brakka, MatchesIndependentModelSampleForSample)
 {
+    // The ranges as the product row gives them, typed in again: the twin shares nothing with it.
+    const std::vector<dynref::Range> ranges = { { 0.0f, 100.0f, 60.0f },    { 0.1f, 50.0f, 3.0f },
+                                                { 30.0f, 1500.0f, 250.0f }, { 0.0f, 100.0f, 50.0f },
+                                                { 500.0f, 18000.0f, 8000.0f }, { -24.0f, 12.0f, 0.0f } };
     struct Case { double rate; unsigned seed; };
     for (const auto c : { Case { 44100.0, 1 }, Case { 48000.0, 2 }, Case { 96000.0, 3 }, Case { 8000.0, 4 } })
-    {
-        auto e = prepared (c.rate);
-        ReferenceBrakka ref { c.rate };
-        const int n = (int) c.rate; // one second
-        const auto left = programSignal (n, c.rate, c.seed);
-        const auto right = programSignal (n, c.rate, c.seed + 100);
-
-        std::mt19937 random (c.seed);
-        std::uniform_real_distribution<float> unit (0.0f, 1.0f);
-        auto p = defaults();
-        for (int i = 0; i < n; ++i)
-        {
-            // Move every parameter now and then, sometimes out of range or to NaN.
-            if (i % 4000 == 0)
-            {
-                p = { 120.0f * unit (random) - 10.0f, 55.0f * unit (random), 1600.0f * unit (random),
-                      110.0f * unit (random) - 5.0f, 20000.0f * unit (random), 40.0f * unit (random) - 26.0f };
-                if (i % 12000 == 0)
-                    p[(size_t) (i / 12000) % 6] = std::nanf ("");
-            }
-            float l = left[(size_t) i], r = right[(size_t) i];
-            if (i == 777) l = std::numeric_limits<float>::infinity();
-            float rl = l, rr = r;
-            e.process (&l, &r, p.data());
-            ref.step (rl, rr, p.data());
-            ASSERT_EQ (l, rl) << "rate " << c.rate << " sample " << i;
-            ASSERT_EQ (r, rr) << "rate " << c.rate << " sample " << i;
-            ASSERT_EQ (e.gainReduction(), ref.reduction) << "sample " << i;
-        }
-    }
+        dynref::expectSampleExact<ReferenceBrakka> (brakka, ranges, c.rate, c.seed);
 }
 
 // The detector level glides slowly across the knee's lower edge (threshold - 1.5 dB), where the
