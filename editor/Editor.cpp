@@ -264,9 +264,10 @@ void Editor::resetToDefaults()
     }
 }
 
-juce::AudioProcessorEditor* createEditorFor (Processor& processor)
+// The processor's window is made here, so the shell needs no editor header.
+juce::AudioProcessorEditor* Processor::createEditor()
 {
-    return new Editor (processor);
+    return new Editor (*this);
 }
 
 } // namespace vendrel

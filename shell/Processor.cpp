@@ -119,11 +119,6 @@ juce::AudioProcessorParameter* Processor::getBypassParameter() const
     return parameterState.getParameter ("bypass");
 }
 
-juce::AudioProcessorEditor* Processor::createEditor()
-{
-    return createEditorFor (*this);
-}
-
 bool Processor::hasEditor() const { return true; }
 int Processor::getNumPrograms() { return 1; }
 int Processor::getCurrentProgram() { return 0; }

@@ -48,6 +48,7 @@ public:
     bool acceptsMidi() const override;
     bool producesMidi() const override;
     juce::AudioProcessorParameter* getBypassParameter() const override;
+    // Defined on the editor's side (editor/Editor.cpp): the shell never sees the editor's headers.
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
     int getNumPrograms() override;
@@ -143,9 +144,5 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout (int c
 
 // Set by the build: the catalog ID this plug-in binary is.
 int buildCatalogId() noexcept;
-
-// The plug-in window, defined on the editor's side (editor/Editor.cpp): the shell never sees
-// the editor's headers.
-juce::AudioProcessorEditor* createEditorFor (Processor& processor);
 
 } // namespace vendrel
