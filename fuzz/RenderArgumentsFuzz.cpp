@@ -76,6 +76,6 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     }
 
     FUZZ_CHECK (options.output.endsWithIgnoreCase (".wav"));
-    FUZZ_CHECK (! (options.input && vendrelsuite::familyOf (options.product) == vendrelsuite::Family::instrument));
+    FUZZ_CHECK (! (options.input && ! vendrelsuite::traitsOf (options.product).audioInput));
     return 0;
 }
