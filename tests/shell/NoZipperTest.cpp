@@ -34,10 +34,25 @@ namespace
 constexpr double rate = 48000.0;
 constexpr int blockSize = 256;
 
-// The sharpest corner of the left output over samples from..to-1 (see above), the parameter set
-// to `start` before preparing and to `jump` (if not NaN) at sample `jumpAt`. The peak level
-// follows |y| at once and decays by 0.1 % per sample (to 80 % over one period of the sine); it
-// counts as at least 0.001 so near-silence does not magnify rounding.
+// The corner measure over a stream of output samples. The peak level follows |y| at once and
+// decays by 0.1 % per sample (to 80 % over one period of the sine); it counts as at least 0.001
+// so near-silence does not magnify rounding.
+struct CornerMeter
+{
+    float sharpest = 0.0f, y1 = 0.0f, y2 = 0.0f, peak = 0.0f;
+
+    void add (float y, bool counted) noexcept
+    {
+        peak = std::max (std::abs (y), 0.999f * peak);
+        if (counted)
+            sharpest = std::max (sharpest, std::abs (y - 2.0f * y1 + y2) / std::max (peak, 0.001f));
+        y2 = y1;
+        y1 = y;
+    }
+};
+
+// The sharpest corner of the left output over samples from..to-1, the parameter set to `start`
+// before preparing and to `jump` (if not NaN) at sample `jumpAt`.
 float sharpestCorner (int id, const char* parameter, float start, float jump, int jumpAt, int from, int to)
 {
     Processor p (id);
@@ -45,7 +60,7 @@ float sharpestCorner (int id, const char* parameter, float start, float jump, in
     p.prepareToPlay (rate, blockSize);
     const auto x = vendreltest::sine (to, rate, 220.0, 0.25f);
 
-    float sharpest = 0.0f, y1 = 0.0f, y2 = 0.0f, peak = 0.0f;
+    CornerMeter meter;
     for (int begin = 0; begin < to; begin += blockSize)
     {
         if (! std::isnan (jump) && jumpAt >= begin && jumpAt < begin + blockSize)
@@ -57,16 +72,9 @@ float sharpestCorner (int id, const char* parameter, float start, float jump, in
         juce::MidiBuffer midi;
         p.processBlock (b, midi);
         for (int i = 0; i < blockSize && begin + i < to; ++i)
-        {
-            const float y = b.getSample (0, i);
-            peak = std::max (std::abs (y), 0.999f * peak);
-            if (begin + i >= from)
-                sharpest = std::max (sharpest, std::abs (y - 2.0f * y1 + y2) / std::max (peak, 0.001f));
-            y2 = y1;
-            y1 = y;
-        }
+            meter.add (b.getSample (0, i), begin + i >= from);
     }
-    return sharpest;
+    return meter.sharpest;
 }
 
 // The same corner measure for the jump handed straight to the family's engine: what the host's
@@ -81,19 +89,15 @@ float sharpestCornerUnsmoothed (int id, int parameter, float start, float jump, 
         p[(size_t) j] = d.parameters[j].defaultValue;
     const auto x = vendreltest::sine (to, rate, 220.0, 0.25f);
 
-    float sharpest = 0.0f, y1 = 0.0f, y2 = 0.0f, peak = 0.0f;
+    CornerMeter meter;
     for (int n = 0; n < to; ++n)
     {
         p[(size_t) parameter] = n < jumpAt ? start : jump;
         float l = x[(size_t) n], r = l;
         engine->process (&l, &r, p.data());
-        peak = std::max (std::abs (l), 0.999f * peak);
-        if (n >= from)
-            sharpest = std::max (sharpest, std::abs (l - 2.0f * y1 + y2) / std::max (peak, 0.001f));
-        y2 = y1;
-        y1 = l;
+        meter.add (l, n >= from);
     }
-    return sharpest;
+    return meter.sharpest;
 }
 
 } // namespace
