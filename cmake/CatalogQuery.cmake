@@ -1,6 +1,7 @@
-# Reads the product's name and family from the catalog itself at configure time, so the build
-# never keeps a second copy of the catalog rows.
-function(vendrel_query_catalog catalog_id out_name out_family)
+# Reads the product's row from the catalog itself at configure time, so the build never keeps a
+# second copy of the catalog rows. Sets, in the caller's scope, <prefix>_NAME, _FAMILY, _FILE_NAME
+# (the name with characters no file name can hold replaced), _DESCRIPTION and _LV2_CLASS.
+function(vendrel_query_catalog catalog_id prefix)
     try_run(query_run query_compile
         SOURCES
             "${PROJECT_SOURCE_DIR}/cmake/catalog_query.cpp"
@@ -9,6 +10,7 @@ function(vendrel_query_catalog catalog_id out_name out_family)
             "${PROJECT_SOURCE_DIR}/catalog/ColourCatalog.cpp"
             "${PROJECT_SOURCE_DIR}/catalog/TimeCatalog.cpp"
             "${PROJECT_SOURCE_DIR}/catalog/InstrumentCatalog.cpp"
+            "${PROJECT_SOURCE_DIR}/catalog/Packaging.cpp"
         CMAKE_FLAGS "-DINCLUDE_DIRECTORIES=${PROJECT_SOURCE_DIR}"
         CXX_STANDARD 20
         COMPILE_OUTPUT_VARIABLE compile_log
@@ -17,9 +19,13 @@ function(vendrel_query_catalog catalog_id out_name out_family)
     if(NOT query_compile OR NOT query_run EQUAL 0)
         message(FATAL_ERROR "Cannot read catalog ID ${catalog_id} from the catalog:\n${compile_log}\n${query_output}")
     endif()
-    string(STRIP "${query_output}" query_output)
-    list(GET query_output 0 name)
-    list(GET query_output 1 family)
-    set(${out_name} "${name}" PARENT_SCOPE)
-    set(${out_family} "${family}" PARENT_SCOPE)
+    # One field per line; a ';' inside a field would split CMake's list, so it is escaped first.
+    string(REPLACE ";" "\\;" query_output "${query_output}")
+    string(REPLACE "\n" ";" fields "${query_output}")
+    set(index 0)
+    foreach(field NAME FAMILY FILE_NAME DESCRIPTION LV2_CLASS)
+        list(GET fields ${index} value)
+        set(${prefix}_${field} "${value}" PARENT_SCOPE)
+        math(EXPR index "${index} + 1")
+    endforeach()
 endfunction()

@@ -2,18 +2,17 @@
 # once per build tree) wrapped as VST3, LV2 and Standalone. Tests and tools link the same
 # shared-code target instead of compiling JUCE again.
 
-if(VENDREL_CATALOG_ID LESS 0 OR VENDREL_CATALOG_ID GREATER 99)
-    message(FATAL_ERROR "VENDREL_CATALOG_ID must be between 0 and 99 (got ${VENDREL_CATALOG_ID})")
-endif()
-
-# Plug-in code "Vb" + the catalog ID in two digits: Vb05 for Brakka.
+# Plug-in code "Vb" + the catalog ID (already normalised, 2 to 62) in two digits: Vb05 for Brakka.
 if(VENDREL_CATALOG_ID LESS 10)
     set(VENDREL_PLUGIN_CODE "Vb0${VENDREL_CATALOG_ID}")
 else()
     set(VENDREL_PLUGIN_CODE "Vb${VENDREL_CATALOG_ID}")
 endif()
 
+# The name hosts show, and the one bundles and libraries are named after: the same but for
+# characters no file name can hold ("Vendrel Time - Space.vst3" for "Vendrel Time / Space").
 set(VENDREL_PLUGIN_NAME "Vendrel ${VENDREL_PRODUCT_NAME}")
+set(VENDREL_PLUGIN_FILE_NAME "Vendrel ${VENDREL_PRODUCT_FILE_NAME}")
 string(TOLOWER "${VENDREL_PLUGIN_CODE}" vendrel_code_lower)
 # The framework builds LV2 URIs from the company website, which stays empty here (the VST3
 # factory reports it as its URL), so the URI is given explicitly.
@@ -33,9 +32,9 @@ else()
 endif()
 
 juce_add_plugin(VendrelPlugin
-    PRODUCT_NAME "${VENDREL_PLUGIN_NAME}"
+    PRODUCT_NAME "${VENDREL_PLUGIN_FILE_NAME}"
     PLUGIN_NAME "${VENDREL_PLUGIN_NAME}"
-    DESCRIPTION "${VENDREL_PLUGIN_NAME}"
+    DESCRIPTION "${VENDREL_PRODUCT_DESCRIPTION}"
     COMPANY_NAME "Vendrel Audio"
     VERSION ${PROJECT_VERSION}
     BUNDLE_ID "com.vendrelaudio.${vendrel_code_lower}"
