@@ -65,6 +65,8 @@ target_sources(VendrelPlugin PRIVATE ${vendrel_editor_sources})
 target_compile_definitions(VendrelPlugin
     PRIVATE
         VENDREL_CATALOG_ID=${VENDREL_CATALOG_ID}
+        # The Standalone program offers JACK next to ALSA (the framework loads libjack at run time).
+        JUCE_JACK=1
     PUBLIC
         JucePlugin_LV2URI="${VENDREL_LV2_URI}"
         JUCE_WEB_BROWSER=0
@@ -128,3 +130,15 @@ endif()
 # the bundle's Contents folder, not a CMake bundle target, so $<TARGET_BUNDLE_DIR> does not apply;
 # the framework records the bundle path on the target instead.
 set(VENDREL_VST3_BUNDLE "$<GENEX_EVAL:$<TARGET_PROPERTY:VendrelPlugin_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>")
+
+# LV2: after the framework's helper has written the bundle's Turtle files, our step completes them
+# from the catalog (class, licence, exact ranges and units) and corrects what fails validation.
+if(TARGET VendrelPlugin_LV2)
+    add_executable(vendrel_lv2_metadata shell/lv2/Lv2Metadata.cpp)
+    target_link_libraries(vendrel_lv2_metadata PRIVATE vendrel_catalog)
+    add_dependencies(VendrelPlugin_LV2 vendrel_lv2_metadata)
+    set(VENDREL_LV2_BUNDLE "$<GENEX_EVAL:$<TARGET_PROPERTY:VendrelPlugin_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>")
+    add_custom_command(TARGET VendrelPlugin_LV2 POST_BUILD
+        COMMAND vendrel_lv2_metadata "${VENDREL_LV2_BUNDLE}" ${VENDREL_CATALOG_ID} "${VENDREL_LV2_URI}"
+        VERBATIM)
+endif()

@@ -47,6 +47,14 @@ void Processor::prepareToPlay (double sampleRate, int)
     sustainPedal = false;
     engine->allNotesOff();
     keyboardState.reset();
+
+    // The framework's LV2 client tells the host a parameter's value only when it changes, so a
+    // host's generic controls would show nothing (Ardour shows 0) until then. It prepares once,
+    // right after creating the instance: every value is announced there, and the first block
+    // sends them all to the host.
+    if (wrapperType == wrapperType_LV2)
+        for (auto* parameter : getParameters())
+            parameter->sendValueChangedMessageToListeners (parameter->getValue());
 }
 
 void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
