@@ -12,13 +12,15 @@
 // ui.ttl: ui:noUserResize is no extension data and opts:interface no feature.
 // manifest.ttl: the program property the framework's presets use is declared and labelled.
 //
-// Exit code 1 with one line on standard error when a file is missing or not as expected.
+// Running it again on its own output changes nothing. Exit code 1 with one line on standard error
+// when a file is missing or not as expected.
 
 #include "catalog/Catalog.h"
 #include "catalog/Packaging.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -115,7 +117,8 @@ void completeDsp (std::string& dsp, int catalogId)
     const auto typeEnd = dsp.find ('\n', typeLine);
     dsp.replace (typeLine, typeEnd - typeLine, "\ta " + kind + " , lv2:Plugin , doap:Project ;");
 
-    replaceOnce (dsp, "\tlv2:minorVersion ", "\tdoap:license <" + std::string (licence) + "> ;\n\tlv2:minorVersion ");
+    if (dsp.find ("\tdoap:license ") == std::string::npos)
+        replaceOnce (dsp, "\tlv2:minorVersion ", "\tdoap:license <" + std::string (licence) + "> ;\n\tlv2:minorVersion ");
     removeAll (dsp, "\t\tfoaf:homepage <> ;\n");
     removeAll (dsp, "\t\tfoaf:mbox <> ;\n");
 }
@@ -123,13 +126,18 @@ void completeDsp (std::string& dsp, int catalogId)
 void completeUi (std::string& ui)
 {
     removeAll (ui, "\t\tui:noUserResize ,\n");
-    replaceOnce (ui, "\t\topts:interface ,\n", "", ui.find ("lv2:optionalFeature"));
+    const auto optional = ui.find ("lv2:optionalFeature");
+    const auto wrong = ui.find ("\t\topts:interface ,\n", optional);
+    if (optional != std::string::npos && wrong != std::string::npos)
+        ui.erase (wrong, std::strlen ("\t\topts:interface ,\n"));
 }
 
 void completeManifest (std::string& manifest, const std::string& programProperty)
 {
     if (manifest.find ("<" + programProperty + ">") == std::string::npos)
         return; // no presets written
+    if (manifest.find ("<" + programProperty + ">\n\ta rdf:Property") != std::string::npos)
+        return; // declared already
     replaceOnce (manifest, "@prefix rdfs:", "@prefix rdf:   <http://www.w3.org/1999/02/22-rdf-syntax-ns#> .\n@prefix rdfs:");
     manifest += "<" + programProperty + ">\n\ta rdf:Property ;\n\trdfs:label \"Program\" ;\n"
                 "\trdfs:comment \"The index of the program a preset selects.\" ;\n\trdfs:range xsd:int .\n";
