@@ -164,9 +164,10 @@ void Processor::processSamples (juce::AudioBuffer<float>& buffer, juce::MidiBuff
     for (int j = 0; j < count; ++j)
         smoothing = smoothing || moves (snapshot[(size_t) j], target[(size_t) j]);
     const bool crossfading = moves (wetAmount, targetWet);
-    // A glide ends where a step no longer moves it: within a rounding of its goal, where it would
-    // otherwise stay for ever (1 - 2^-24 plus a step rounds back to itself, never up to 1). It
-    // lands on the goal instead, so a finished crossfade passes the wet or dry sample exactly.
+    // A glide ends where a step no longer moves it: once (1 - w) x coefficient is below half a
+    // float step, w + (1 - w) x coefficient rounds back to w, and the glide towards 1 would stay
+    // about 2e-5 short of it for ever (at 48 kHz, after some 7700 samples). It lands on the goal
+    // instead, so a finished crossfade passes the wet or dry sample exactly.
     if (! crossfading)
         wetAmount = targetWet;
 
