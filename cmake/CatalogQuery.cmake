@@ -1,7 +1,7 @@
-# Reads the product's name, family and host-facing traits (MIDI input, LV2 class, VST3
-# sub-categories) from the catalog itself at configure time, so the build never keeps a second
-# copy of the catalog rows or decides a trait by ID. Sets <prefix>_NAME, _FAMILY, _MIDI_INPUT,
-# _LV2_CLASS and _VST3_CATEGORIES (a CMake list) in the caller's scope.
+# Reads the product's row and host-facing traits from the catalog itself at configure time, so the
+# build never keeps a second copy of the catalog rows or decides a trait by ID. Sets, in the
+# caller's scope, <prefix>_NAME, _FAMILY, _MIDI_INPUT, _LV2_CLASS, _VST3_CATEGORIES (a CMake list),
+# _FILE_NAME (the name with characters no file name can hold replaced) and _DESCRIPTION.
 function(vendrel_query_catalog catalog_id prefix)
     try_run(query_run query_compile
         SOURCES
@@ -11,6 +11,7 @@ function(vendrel_query_catalog catalog_id prefix)
             "${PROJECT_SOURCE_DIR}/catalog/ColourCatalog.cpp"
             "${PROJECT_SOURCE_DIR}/catalog/TimeCatalog.cpp"
             "${PROJECT_SOURCE_DIR}/catalog/InstrumentCatalog.cpp"
+            "${PROJECT_SOURCE_DIR}/catalog/Packaging.cpp"
         CMAKE_FLAGS "-DINCLUDE_DIRECTORIES=${PROJECT_SOURCE_DIR}"
         CXX_STANDARD 20
         COMPILE_OUTPUT_VARIABLE compile_log
@@ -19,16 +20,16 @@ function(vendrel_query_catalog catalog_id prefix)
     if(NOT query_compile OR NOT query_run EQUAL 0)
         message(FATAL_ERROR "Cannot read catalog ID ${catalog_id} from the catalog:\n${compile_log}\n${query_output}")
     endif()
-    string(STRIP "${query_output}" query_output)
-    list(GET query_output 0 name)
-    list(GET query_output 1 family)
-    list(GET query_output 2 midi)
-    list(GET query_output 3 lv2_class)
-    list(GET query_output 4 vst3_categories)
+    # One field per line; a ';' inside a field would split CMake's list, so it is escaped first.
+    string(REPLACE ";" "\\;" query_output "${query_output}")
+    string(REPLACE "\n" ";" fields "${query_output}")
+    set(index 0)
+    foreach(field NAME FAMILY MIDI_INPUT LV2_CLASS VST3_CATEGORIES FILE_NAME DESCRIPTION)
+        list(GET fields ${index} value)
+        set(${prefix}_${field} "${value}" PARENT_SCOPE)
+        math(EXPR index "${index} + 1")
+    endforeach()
+    list(GET fields 4 vst3_categories)
     string(REPLACE "|" ";" vst3_categories "${vst3_categories}")
-    set(${prefix}_NAME "${name}" PARENT_SCOPE)
-    set(${prefix}_FAMILY "${family}" PARENT_SCOPE)
-    set(${prefix}_MIDI_INPUT "${midi}" PARENT_SCOPE)
-    set(${prefix}_LV2_CLASS "${lv2_class}" PARENT_SCOPE)
     set(${prefix}_VST3_CATEGORIES "${vst3_categories}" PARENT_SCOPE)
 endfunction()

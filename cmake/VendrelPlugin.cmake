@@ -2,18 +2,17 @@
 # once per build tree) wrapped as VST3, LV2 and Standalone. Tests and tools link the same
 # shared-code target instead of compiling JUCE again.
 
-if(VENDREL_CATALOG_ID LESS 0 OR VENDREL_CATALOG_ID GREATER 99)
-    message(FATAL_ERROR "VENDREL_CATALOG_ID must be between 0 and 99 (got ${VENDREL_CATALOG_ID})")
-endif()
-
-# Plug-in code "Vb" + the catalog ID in two digits: Vb05 for Brakka.
+# Plug-in code "Vb" + the catalog ID (already normalised, 2 to 62) in two digits: Vb05 for Brakka.
 if(VENDREL_CATALOG_ID LESS 10)
     set(VENDREL_PLUGIN_CODE "Vb0${VENDREL_CATALOG_ID}")
 else()
     set(VENDREL_PLUGIN_CODE "Vb${VENDREL_CATALOG_ID}")
 endif()
 
+# The name hosts show, and the one bundles and libraries are named after: the same but for
+# characters no file name can hold ("Vendrel Time - Space.vst3" for "Vendrel Time / Space").
 set(VENDREL_PLUGIN_NAME "Vendrel ${VENDREL_PRODUCT_NAME}")
+set(VENDREL_PLUGIN_FILE_NAME "Vendrel ${VENDREL_PRODUCT_FILE_NAME}")
 string(TOLOWER "${VENDREL_PLUGIN_CODE}" vendrel_code_lower)
 # The framework builds LV2 URIs from the company website, which stays empty here (the VST3
 # factory reports it as its URL), so the URI is given explicitly.
@@ -41,9 +40,9 @@ endif()
 set(vendrel_vst3_categories ${VENDREL_PRODUCT_VST3_CATEGORIES})
 
 juce_add_plugin(VendrelPlugin
-    PRODUCT_NAME "${VENDREL_PLUGIN_NAME}"
+    PRODUCT_NAME "${VENDREL_PLUGIN_FILE_NAME}"
     PLUGIN_NAME "${VENDREL_PLUGIN_NAME}"
-    DESCRIPTION "${VENDREL_PLUGIN_NAME}"
+    DESCRIPTION "${VENDREL_PRODUCT_DESCRIPTION}"
     COMPANY_NAME "Vendrel Audio"
     VERSION ${PROJECT_VERSION}
     BUNDLE_ID "com.vendrelaudio.${vendrel_code_lower}"
@@ -74,6 +73,8 @@ target_sources(VendrelPlugin PRIVATE ${vendrel_editor_sources})
 target_compile_definitions(VendrelPlugin
     PRIVATE
         VENDREL_CATALOG_ID=${VENDREL_CATALOG_ID}
+        # The Standalone program offers JACK next to ALSA (the framework loads libjack at run time).
+        JUCE_JACK=1
     PUBLIC
         JucePlugin_LV2URI="${VENDREL_LV2_URI}"
         JUCE_WEB_BROWSER=0
@@ -137,3 +138,15 @@ endif()
 # the bundle's Contents folder, not a CMake bundle target, so $<TARGET_BUNDLE_DIR> does not apply;
 # the framework records the bundle path on the target instead.
 set(VENDREL_VST3_BUNDLE "$<GENEX_EVAL:$<TARGET_PROPERTY:VendrelPlugin_VST3,JUCE_PLUGIN_ARTEFACT_FILE>>")
+
+# LV2: after the framework's helper has written the bundle's Turtle files, our step completes them
+# from the catalog (class, licence, exact ranges and units) and corrects what fails validation.
+if(TARGET VendrelPlugin_LV2)
+    add_executable(vendrel_lv2_metadata shell/lv2/Lv2Metadata.cpp)
+    target_link_libraries(vendrel_lv2_metadata PRIVATE vendrel_catalog)
+    add_dependencies(VendrelPlugin_LV2 vendrel_lv2_metadata)
+    set(VENDREL_LV2_BUNDLE "$<GENEX_EVAL:$<TARGET_PROPERTY:VendrelPlugin_LV2,JUCE_PLUGIN_ARTEFACT_FILE>>")
+    add_custom_command(TARGET VendrelPlugin_LV2 POST_BUILD
+        COMMAND vendrel_lv2_metadata "${VENDREL_LV2_BUNDLE}" ${VENDREL_CATALOG_ID} "${VENDREL_LV2_URI}"
+        VERBATIM)
+endif()

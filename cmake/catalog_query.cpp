@@ -1,6 +1,8 @@
-// Configure-time helper: prints "name;family;midi;lv2 class;VST3 sub-categories" for the catalog
-// ID given as the only argument (sub-categories separated by '|', MIDI input as 0 or 1).
+// Configure-time helper: prints, one per line, the name, family, MIDI input (0 or 1), LV2 build
+// class, VST3 sub-categories (separated by '|'), file-safe name and description of the catalog ID
+// given as the only argument.
 #include "catalog/Catalog.h"
+#include "catalog/Packaging.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +13,8 @@ int main (int argc, char** argv)
         return 1;
     const int id = std::atoi (argv[1]);
     const auto d = vendrelsuite::describe (id);
-    std::printf ("%s;%s;%d;%s;%s\n", d.name, vendrelsuite::familyName (d.traits.family), d.traits.midiInput ? 1 : 0,
-                 d.traits.lv2Class, d.traits.vst3Category);
+    std::printf ("%s\n%s\n%d\n%s\n%s\n%s\n%s\n", d.name, vendrelsuite::familyName (d.traits.family),
+                 d.traits.midiInput ? 1 : 0, d.traits.lv2Class, d.traits.vst3Category,
+                 vendrelsuite::fileSafeName (d.name).c_str(), d.description);
     return 0;
 }

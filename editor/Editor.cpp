@@ -67,6 +67,9 @@ Editor::Editor (Processor& owner)
         slider->setTooltip (label + ": Shift-drag for fine control; double-click resets; type in the value box.");
         // Double-click and the framework's Alt-click both return to the catalog default.
         slider->setDoubleClickReturnValue (true, (double) spec.defaultValue);
+        // Shift-drag is the fine adjustment the tooltip promises: the framework's velocity mode,
+        // where slow movements change the value in small steps (its own key is Ctrl/Alt/Cmd).
+        slider->setVelocityModeParameters (1.0, 1, 0.0, true, juce::ModifierKeys::shiftModifier);
         slider->setWantsKeyboardFocus (true);
         addAndMakeVisible (*slider);
         sliderAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
@@ -105,7 +108,7 @@ Editor::Editor (Processor& owner)
         keyboard = std::make_unique<juce::MidiKeyboardComponent> (processor.keyboardState,
                                                                   juce::MidiKeyboardComponent::horizontalKeyboard);
         keyboard->setAvailableRange (24, 96);
-        keyboard->setLowestVisibleKey (36);
+        keyboard->setLowestVisibleKey (keyboardFirstVisibleKey);
         addAndMakeVisible (*keyboard);
     }
 
@@ -159,7 +162,17 @@ void Editor::resized()
     if (spectrumView != nullptr)
         place (*spectrumView, { 55, 120, 990, 240 });
     if (keyboard != nullptr)
+    {
         place (*keyboard, { 50, designHeight - 105, 1000, 75 });
+        // Keys 36 to 96 (36 white keys) fill the strip at every window size; 24 to 35 are one
+        // scroll away. The key width follows the strip, so the framework's fixed default width
+        // neither leaves part of the strip empty nor hides the top keys.
+        int whiteKeys = 0;
+        for (int note = keyboardFirstVisibleKey; note <= keyboard->getRangeEnd(); ++note)
+            whiteKeys += juce::MidiMessage::isMidiNoteBlack (note) ? 0 : 1;
+        keyboard->setKeyWidth ((float) keyboard->getWidth() / (float) whiteKeys);
+        keyboard->setLowestVisibleKey (keyboardFirstVisibleKey);
+    }
 }
 
 void Editor::timerCallback()

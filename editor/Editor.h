@@ -62,6 +62,7 @@ public:
     std::unique_ptr<juce::FileChooser> chooser;
     juce::TooltipWindow tooltipWindow { this, 600 };
     std::unique_ptr<juce::MidiKeyboardComponent> keyboard;
+    static constexpr int keyboardFirstVisibleKey = 36;
     // The equalisers' interactive spectrum view, at (55, 120, 990, 240) of the design space.
     std::unique_ptr<vendrelspectrum::View> spectrumView;
     juce::Image background;

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git ccache lld
   juce-modules-source juce-modules-source-data lv2-dev
-  libasound2-dev libflac-dev libvorbis-dev libogg-dev libfreetype-dev libfontconfig1-dev
+  libasound2-dev libjack-jackd2-dev libflac-dev libvorbis-dev libogg-dev libfreetype-dev libfontconfig1-dev
   libx11-dev libxext-dev libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev
   libgl-dev libcurl4-gnutls-dev libpng-dev libjpeg-dev zlib1g-dev
   libgtest-dev libbenchmark-dev
@@ -14,6 +14,9 @@ packages=(
   # llvm-symbolizer for readable reports.
   clang libclang-rt-14-dev llvm
   xvfb xauth
+  # The LV2 bundle's checks: lv2_validate (lv2-dev) runs sordi over the bundle's Turtle files;
+  # lv2info shows it as hosts list it; the LV2 host test loads and runs it through lilv.
+  sordi lilv-utils liblilv-dev
   fonts-dejavu-core  # the editor draws text with the default sans-serif face; its tests look for it
 )
 

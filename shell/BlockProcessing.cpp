@@ -7,6 +7,15 @@
 
 namespace vendrel
 {
+namespace
+{
+// Decided on the bits: with denormals-are-zero on, a float comparison would see a subnormal as 0.
+float flushSubnormal (float x) noexcept
+{
+    const auto bits = std::bit_cast<std::uint32_t> (x);
+    return (bits & 0x7f800000u) == 0 ? std::bit_cast<float> (bits & 0x80000000u) : x;
+}
+} // namespace
 
 void Processor::prepareToPlay (double sampleRate, int)
 {
@@ -38,6 +47,14 @@ void Processor::prepareToPlay (double sampleRate, int)
     sustainPedal = false;
     engine->allNotesOff();
     keyboardState.reset();
+
+    // The framework's LV2 client tells the host a parameter's value only when it changes, so a
+    // host's generic controls would show nothing (Ardour shows 0) until then. It prepares once,
+    // right after creating the instance: every value is announced there, and the first block
+    // sends them all to the host.
+    if (wrapperType == wrapperType_LV2)
+        for (auto* parameter : getParameters())
+            parameter->sendValueChangedMessageToListeners (parameter->getValue());
 }
 
 void Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -147,6 +164,12 @@ void Processor::processSamples (juce::AudioBuffer<float>& buffer, juce::MidiBuff
     for (int j = 0; j < count; ++j)
         smoothing = smoothing || moves (snapshot[(size_t) j], target[(size_t) j]);
     const bool crossfading = moves (wetAmount, targetWet);
+    // A glide ends where a step no longer moves it: once (1 - w) x coefficient is below half a
+    // float step, w + (1 - w) x coefficient rounds back to w, and the glide towards 1 would stay
+    // about 2e-5 short of it for ever (at 48 kHz, after some 7700 samples). It lands on the goal
+    // instead, so a finished crossfade passes the wet or dry sample exactly.
+    if (! crossfading)
+        wetAmount = targetWet;
 
     // Without latency the ring holds one sample and the dry path is the input itself: only the
     // block's last input frame has to be left in it.
@@ -200,9 +223,26 @@ void Processor::processSamples (juce::AudioBuffer<float>& buffer, juce::MidiBuff
         engine->process (&L, &R, snapshot.data());
 
         if (crossfading)
-            wetAmount = step (wetAmount, targetWet);
-        float outL = dryL + (L - dryL) * wetAmount;
-        float outR = dryR + (R - dryR) * wetAmount;
+        {
+            const float glided = step (wetAmount, targetWet);
+            wetAmount = glided == wetAmount ? targetWet : glided;
+        }
+        // At the ends of the crossfade the output is the wet or the dry sample itself: in single
+        // precision dry + (wet - dry) x 1 can be a float step away from wet (a limiter's output
+        // would then pass its ceiling), so the formula only runs in between. A subnormal passed
+        // through is flushed to a zero of its sign, as the formula's arithmetic flushes it with
+        // denormals off.
+        float outL, outR;
+        if (wetAmount == 1.0f || wetAmount == 0.0f)
+        {
+            outL = flushSubnormal (wetAmount == 1.0f ? L : dryL);
+            outR = flushSubnormal (wetAmount == 1.0f ? R : dryR);
+        }
+        else
+        {
+            outL = dryL + (L - dryL) * wetAmount;
+            outR = dryR + (R - dryR) * wetAmount;
+        }
 
         // Catches NaN and both infinities: a bad sample becomes silence, the state stays finite.
         if (! (std::abs (outL) <= 3.4028235e38f)) outL = 0.0f;

@@ -16,7 +16,6 @@
 
 
 #include <atomic>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -46,7 +45,6 @@ constexpr const char* compatibilityCategory = "Plugin Compatibility Class";
 
 // Class IDs follow the framework's rule: two fixed words, then the manufacturer and plug-in codes.
 const TUID compatibilityClassId = INLINE_UID (0xABCDEF01, 0xC0DEF00D, JucePlugin_ManufacturerCode, JucePlugin_PluginCode);
-constexpr uint32 componentClassWords[4] = { 0xABCDEF01, 0x9182FAEB, (uint32) JucePlugin_ManufacturerCode, (uint32) JucePlugin_PluginCode };
 
 class Compatibility final : public IPluginCompatibility
 {
@@ -56,13 +54,10 @@ public:
         if (stream == nullptr)
             return kInvalidArgument;
 
-        char uid[33] {};
-        std::snprintf (uid, sizeof (uid), "%08X%08X%08X%08X",
-                       (unsigned) componentClassWords[0], (unsigned) componentClassWords[1],
-                       (unsigned) componentClassWords[2], (unsigned) componentClassWords[3]);
-
-        // This module replaces no earlier classes.
-        const std::string json = std::string ("[{\"New\": \"") + uid + "\", \"Old\": []}]";
+        // The SDK reads the document as a list of {"New": class ID, "Old": [class IDs]} entries
+        // and requires at least one old ID in each; this module replaces no earlier classes, so
+        // the list is empty.
+        const std::string json = "[]";
         int32 written = 0;
         return stream->write (const_cast<char*> (json.data()), (int32) json.size(), &written) == kResultOk
                    && written == (int32) json.size() ? kResultTrue : kResultFalse;

@@ -273,3 +273,23 @@ TEST (EditorPixels, NewReadingsRepaintOnlyTheReadouts)
     EXPECT_GT (inside, 1000);
     EXPECT_EQ (outside, 0);
 }
+
+TEST (EditorPixels, KeyboardStripIsKeysToItsRightEdge)
+{
+    // The top octave's black keys are drawn in the last few percent of the strip at every window
+    // size: no plain area is left after the keys.
+    Processor instrument (55);
+    Editor editor (instrument);
+    for (const int width : { 990, 1100, 1650 })
+    {
+        SCOPED_TRACE ("window width " + std::to_string (width));
+        editor.setSize (width, juce::roundToInt (width * editor.designHeight / 1100.0));
+        const auto image = snapshotOf (editor);
+        const auto strip = editor.keyboard->getBounds();
+        const int y = strip.getY() + strip.getHeight() / 4; // through the black keys
+        int dark = 0;
+        for (int x = strip.getRight() - strip.getWidth() * 6 / 100; x < strip.getRight(); ++x)
+            dark += image.getPixelAt (x, y).getBrightness() < 0.3f ? 1 : 0;
+        EXPECT_GT (dark, 0);
+    }
+}

@@ -20,6 +20,23 @@ juce::MouseEvent clickOn (juce::Component& c, juce::ModifierKeys mods, int click
              &c, &c, now, position, now, clicks, false };
 }
 
+// A press at the centre and drags upwards by `steps` of 2 pixels, then the release.
+void dragUp (juce::Component& c, juce::ModifierKeys mods, int steps)
+{
+    const auto start = c.getLocalBounds().getCentre().toFloat();
+    const auto now = juce::Time::getCurrentTime();
+    const auto at = [&] (juce::Point<float> p)
+    {
+        return juce::MouseEvent { juce::Desktop::getInstance().getMainMouseSource(), p, mods,
+                                  juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
+                                  &c, &c, now, start, now, 1, false };
+    };
+    c.mouseDown (at (start));
+    for (int i = 1; i <= steps; ++i)
+        c.mouseDrag (at (start.translated (0.0f, -2.0f * (float) i)));
+    c.mouseUp (at (start.translated (0.0f, -2.0f * (float) steps)));
+}
+
 float valueOf (Processor& p, const char* id)
 {
     return p.parameterState.getRawParameterValue (id)->load();
@@ -172,6 +189,20 @@ TEST (EditorShell, ControlsCarryTheirFormatTooltipAndResetGestures)
     sustain.mouseDown (clickOn (sustain, juce::ModifierKeys (juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier), 1));
     sustain.mouseUp (clickOn (sustain, juce::ModifierKeys (juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier), 1));
     EXPECT_NEAR (valueOf (processor, "sustain"), 250.0f, 1e-3f);
+
+    // A slow drag moves Crush by a good part of its range; the same drag with Shift held only
+    // nudges it.
+    const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+    const juce::ModifierKeys shiftLeft (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
+    setValue (processor, "crush", 50.0f);
+    dragUp (crush, left, 20);
+    const float plain = valueOf (processor, "crush") - 50.0f;
+    setValue (processor, "crush", 50.0f);
+    dragUp (crush, shiftLeft, 20);
+    const float fine = valueOf (processor, "crush") - 50.0f;
+    EXPECT_GT (plain, 5.0f);
+    EXPECT_GE (fine, 0.0f);
+    EXPECT_LT (fine, plain / 10.0f) << "plain drag " << plain;
 }
 
 TEST (EditorShell, DefaultResetsEveryParameterAsHostGesturesAndLeavesBypass)
@@ -243,6 +274,32 @@ TEST (EditorShell, ProductExtrasAppearWhereTheyBelong)
     EXPECT_EQ (withKeys.keyboard->getOrientation(), juce::MidiKeyboardComponent::horizontalKeyboard);
     EXPECT_EQ (withKeys.keyboard->getBounds(), rect (50, 826, 1000, 75));
     EXPECT_TRUE (withKeys.keyboard->isVisible());
+}
+
+TEST (EditorShell, OnScreenKeysFillTheStripAtEveryWindowSize)
+{
+    Processor instrument (55);
+    Editor editor (instrument);
+    ASSERT_NE (editor.keyboard, nullptr);
+    auto& keys = *editor.keyboard;
+    // C2 (36) to C7 (96): five octaves of seven white keys and the top C.
+    constexpr int whiteKeys = 36;
+    for (const int width : { 990, 1100, 1320, 1650 })
+    {
+        SCOPED_TRACE ("window width " + std::to_string (width));
+        editor.setSize (width, juce::roundToInt (width * editor.designHeight / 1100.0));
+        keys.setLowestVisibleKey (30); // scrolled away, as a user may leave it; a resize brings 36 back
+        editor.resized();
+        EXPECT_EQ (keys.getLowestVisibleKey(), 36);
+        EXPECT_NEAR (keys.getKeyWidth() * whiteKeys, (float) keys.getWidth(), 1e-3f);
+        // C2 starts on the strip's left edge and the top C ends on its right edge.
+        EXPECT_NEAR (keys.getKeyStartPosition (36), 0.0f, 1e-3f);
+        EXPECT_NEAR (keys.getKeyStartPosition (96) + keys.getKeyWidth(), (float) keys.getWidth(), 1e-2f);
+        // The lower octave is one scroll away.
+        keys.setLowestVisibleKey (24);
+        EXPECT_EQ (keys.getLowestVisibleKey(), 24);
+        keys.setLowestVisibleKey (36);
+    }
 }
 
 TEST (EditorShell, EveryCatalogIdBuildsAnEditorThatFitsItsDesignSpace)

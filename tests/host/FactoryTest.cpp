@@ -293,6 +293,49 @@ TEST_F (ModuleFactory, IndicesOutsideTheListAreRefused)
     }
 }
 
+// The SDK's reader of the compatibility document: a list whose entries are objects with a "New"
+// class ID text and an "Old" list of at least one class ID text. Anything else stops its
+// module-info check ("Expect Old CID here" for an empty "Old").
+namespace
+{
+bool followsTheSdkCompatibilityRules (const std::string& text)
+{
+    juce::var json;
+    if (juce::JSON::parse (juce::String (text), json).failed() || ! json.isArray())
+        return false;
+    for (const auto& entry : *json.getArray())
+    {
+        const auto* object = entry.getDynamicObject();
+        if (object == nullptr || ! object->getProperty ("New").isString())
+            return false;
+        const auto old = object->getProperty ("Old");
+        if (! old.isArray() || old.size() == 0)
+            return false;
+        for (const auto& id : *old.getArray())
+            if (! id.isString())
+                return false;
+    }
+    return true;
+}
+} // namespace
+
+TEST (CompatibilityRules, TheCheckerFollowsTheSdk)
+{
+    struct Case { const char* json; bool valid; };
+    const Case cases[] = {
+        { "[]", true },
+        { R"([{"New": "ABCDEF019182FAEB5664726C56623035", "Old": ["00000000000000000000000000000001"]}])", true },
+        { R"([{"New": "ABCDEF019182FAEB5664726C56623035", "Old": []}])", false },
+        { R"([{"New": "ABCDEF019182FAEB5664726C56623035"}])", false },
+        { R"([{"Old": ["00000000000000000000000000000001"]}])", false },
+        { R"([{"New": "A", "Old": [1]}])", false },
+        { R"({"New": "A", "Old": ["B"]})", false },
+        { "", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (followsTheSdkCompatibilityRules (c.json), c.valid) << c.json;
+}
+
 TEST_F (ModuleFactory, CompatibilityClassWritesItsJson)
 {
     PClassInfo info;
@@ -310,13 +353,10 @@ TEST_F (ModuleFactory, CompatibilityClassWritesItsJson)
     const std::string text (stream->getData(), (size_t) stream->getSize());
     stream->release();
 
-    // One entry: the audio class, which replaces no earlier class.
-    const auto json = juce::JSON::parse (juce::String (text));
-    ASSERT_TRUE (json.isArray()) << text;
-    ASSERT_EQ (json.size(), 1) << text;
-    EXPECT_EQ (json[0]["New"].toString().toStdString(), hexOfWords (expectedWords (expectedClasses[0])));
-    ASSERT_TRUE (json[0]["Old"].isArray()) << text;
-    EXPECT_EQ (json[0]["Old"].size(), 0);
+    // The module replaces no earlier class: the document is the empty list, which the SDK's
+    // reader accepts.
+    EXPECT_TRUE (followsTheSdkCompatibilityRules (text)) << text;
+    EXPECT_EQ (juce::JSON::parse (juce::String (text)).size(), 0) << text;
 
     // It answers FUnknown as well, and nothing it does not implement.
     FUnknown* unknown = nullptr;

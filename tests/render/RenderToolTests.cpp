@@ -184,6 +184,14 @@ TEST_F (RenderTool, DemoFileIsTheSameWhateverTheBlockSize)
     }
 }
 
+TEST_F (RenderTool, BypassedRenderReportsNoReduction)
+{
+    const auto run = runTool ({ "--set", "bypass=1", path ("bypassed.wav") });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    EXPECT_TRUE (run.output.contains ("gain reduction  none (bypassed)")) << run.output;
+    EXPECT_FALSE (run.output.contains ("up to")) << run.output;
+}
+
 TEST_F (RenderTool, WarnsWhenTheIntegerFileClipsAndFloatKeepsThePeaks)
 {
     // Only the crushed path, 12 dB up: well over full scale.

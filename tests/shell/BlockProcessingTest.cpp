@@ -278,11 +278,15 @@ TEST (BlockProcessing, SettledBlocksGiveTheSameSnapshotsAndOutputAsStepsOnEveryS
                     s[j] = s[j] + (inspect (p).rawValues[(size_t) j]->load() - s[j]) * c;
                     ASSERT_EQ (engine.seen[(size_t) (6 * i + j)], s[j]) << "sample " << checked << " parameter " << j;
                 }
-                wet = wet + ((step.bypass ? 0.0f : 1.0f) - wet) * c;
+                // A step that no longer moves the crossfade lands it on its goal; at either end
+                // the output is the processed or the dry sample itself.
+                const float goal = step.bypass ? 0.0f : 1.0f, glided = wet + (goal - wet) * c;
+                wet = glided == wet ? goal : glided;
                 for (int ch = 0; ch < 2; ++ch)
                 {
                     const float dry = in.getSample (ch, i), processed = dry + 0.125f;
-                    ASSERT_EQ (b.getSample (ch, i), dry + (processed - dry) * wet) << "sample " << checked;
+                    const float want = wet == 1.0f ? processed : wet == 0.0f ? dry : dry + (processed - dry) * wet;
+                    ASSERT_EQ (b.getSample (ch, i), want) << "sample " << checked;
                 }
             }
             done += n;
