@@ -195,10 +195,16 @@ constexpr ParameterSpec sallowenParameters[] = {
 };
 
 constexpr CatalogRow rows[] = {
+    makeRow (31, "Aurnel",   "Diffused eight-line chamber",             0xffbba06au, aurnelParameters),
+    makeRow (32, "Bristane", "Cross-coupled all-pass plate",            0xffb6bbbeu, bristaneParameters),
+    makeRow (33, "Colwyth",  "Three dispersive waveguides",             0xffb8ab8au, colwythParameters),
+    makeRow (34, "Darnoch",  "Image taps and short scattering tank",    0xff727c7bu, darnochParameters),
+    makeRow (35, "Elvestra", "Modulated comb bank and diffusion",       0xff4e695fu, elvestraParameters),
     makeRow (36, "Gallomy",  "Saturating tape echo",                    0xff73734du, gallomyParameters),
     makeRow (37, "Hollen",   "Clocked bucket approximation",            0xffc6bda3u, hollenParameters),
     makeRow (38, "Istrel",   "Free-time crossed stereo echo",           0xff445c77u, istrelParameters),
     makeRow (39, "Jarrowe",  "Four independently placed taps",          0xff777d81u, jarroweParameters),
+    makeRow (40, "Kellish",  "Pitch-fed scattering reverb",             0xff9eb8c9u, kellishParameters),
 };
 
 } // namespace
