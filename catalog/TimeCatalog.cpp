@@ -205,6 +205,14 @@ constexpr CatalogRow rows[] = {
     makeRow (38, "Istrel",   "Free-time crossed stereo echo",           0xff445c77u, istrelParameters),
     makeRow (39, "Jarrowe",  "Four independently placed taps",          0xff777d81u, jarroweParameters),
     makeRow (40, "Kellish",  "Pitch-fed scattering reverb",             0xff9eb8c9u, kellishParameters),
+    makeRow (41, "Lorvane",  "Six fractional-delay voices",             0xffb7a77fu, lorvaneParameters),
+    makeRow (42, "Mistrel",  "Latency-compensated through-zero flange", 0xff44494eu, mistrelParameters),
+    makeRow (43, "Norrick",  "Variable two-to-twelve-stage phaser",     0xff75637fu, norrickParameters),
+    makeRow (44, "Ostrevin", "Accelerating split-band rotor",           0xffa78d61u, ostrevinParameters),
+    makeRow (45, "Parlane",  "Harmonic-shaped tremolo and pan",         0xffb8aa8au, parlaneParameters),
+    makeRow (46, "Quellin",  "Mid-side width and bass fold",            0xffa5afb4u, quellinParameters),
+    makeRow (47, "Restow",   "Opposed micro-pitch voices",              0xff515b65u, restowParameters),
+    makeRow (48, "Sallowen", "Hilbert sideband and ring modulation",    0xff6d7977u, sallowenParameters),
 };
 
 } // namespace
