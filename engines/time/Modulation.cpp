@@ -16,7 +16,21 @@ constexpr double pi = 3.141592653589793;
 
 // Rounds halves away from zero.
 int roundedCount (float x) noexcept { return (int) std::lround ((double) x); }
+
+// sin(2 pi k / 6) rounded to float: where the ensemble's voice k sits across the image.
+const float voicePlacement[6] = { (float) std::sin (twoPi * 0 / 6.0), (float) std::sin (twoPi * 1 / 6.0), (float) std::sin (twoPi * 2 / 6.0),
+                                  (float) std::sin (twoPi * 3 / 6.0), (float) std::sin (twoPi * 4 / 6.0), (float) std::sin (twoPi * 5 / 6.0) };
 } // namespace
+
+// A balance b above 0 turns the left side down by 1 - b, below 0 the right by 1 + b.
+TimeEngine::Pair TimeEngine::balanced (Pair x, float b) noexcept
+{
+    if (b > 0.0f)
+        x.left *= 1.0f - b;
+    else if (b < 0.0f)
+        x.right *= 1.0f + b;
+    return x;
+}
 
 TimeEngine::Pair TimeEngine::processModulation (float inL, float inR, Pair& dry) noexcept
 {
@@ -47,7 +61,7 @@ TimeEngine::Pair TimeEngine::ensemble (float inL, float inR) noexcept
         float A = 0.0f, B = 0.0f;
         for (int k = 0; k < n; ++k)
         {
-            const auto s = (float) std::sin (twoPi * k / 6.0);
+            const float s = voicePlacement[k];
             const double delay = (double) P[q::depth] * std::sin (twoPi * (lfoPhase + k / 6.0)) + (double) P[q::delay];
             const float v = lines[k % 2].read (ms (delay));
             A += (1.0f - s * w) * v / (float) n;
@@ -120,8 +134,14 @@ TimeEngine::Pair TimeEngine::rotor (float inL, float inR) noexcept
 {
     namespace q = timeparams::ostrevin;
     const double target = P[q::fast] >= 0.5f ? 6.3 : 0.75;
-    const double coefficient = std::exp (-1.0 / ((double) P[q::acceleration] * sampleRate));
-    rotorSpeed = target + coefficient * (rotorSpeed - target);
+    // exp(-1 / (acceleration sr)), recomputed only when "acceleration" or the rate changes.
+    if ((double) P[q::acceleration] != rotorCache.acceleration || sampleRate != rotorCache.rate)
+    {
+        rotorCache.acceleration = (double) P[q::acceleration];
+        rotorCache.rate = sampleRate;
+        rotorCache.coefficient = std::exp (-1.0 / (rotorCache.acceleration * sampleRate));
+    }
+    rotorSpeed = target + rotorCache.coefficient * (rotorSpeed - target);
     advance (lfoPhase, rotorSpeed);
     advance (drumPhase, 0.78 * rotorSpeed);
 
@@ -173,14 +193,7 @@ TimeEngine::Pair TimeEngine::midSide (float inL, float inR) noexcept
     const float width = P[q::width];
     const float correction = (1.0f - width) * side + width * P[q::bassMono] * sl;
     const float gain = fp::powf (10.0f, 0.05f * P[q::output]);
-    float L = (inL - correction) * gain;
-    float R = (inR + correction) * gain;
-    const float r = P[q::rotation];
-    if (r > 0.0f)
-        L *= 1.0f - r;
-    else if (r < 0.0f)
-        R *= 1.0f + r;
-    return { L, R };
+    return balanced ({ (inL - correction) * gain, (inR + correction) * gain }, P[q::rotation]);
 }
 
 // Two voices, left detuned down and right up by "detune" cents, each a pair of taps half a
@@ -194,8 +207,14 @@ TimeEngine::Pair TimeEngine::doubler (float inL, float inR) noexcept
     float y[2];
     for (int v = 0; v < 2; ++v)
     {
-        const double cents = v == 0 ? -(double) P[q::detune] : (double) P[q::detune];
-        const double ratio = std::pow (2.0, cents / 1200.0);
+        // 2^(cents / 1200) for each voice, recomputed only when "detune" changes.
+        if ((double) P[q::detune] != doublerCache.detune)
+        {
+            doublerCache.detune = (double) P[q::detune];
+            doublerCache.ratio[0] = std::pow (2.0, -doublerCache.detune / 1200.0);
+            doublerCache.ratio[1] = std::pow (2.0, doublerCache.detune / 1200.0);
+        }
+        const double ratio = doublerCache.ratio[v];
         const double p = shiftPhase[v] + (1.0 - ratio) / W;
         shiftPhase[v] = p - std::floor (p);
         const double other = shiftPhase[v] + 0.5 - std::floor (shiftPhase[v] + 0.5);
@@ -207,13 +226,7 @@ TimeEngine::Pair TimeEngine::doubler (float inL, float inR) noexcept
     }
     const float mid = (y[0] + y[1]) / 2.0f;
     const float side = (y[0] - y[1]) / 2.0f * P[q::spread];
-    float L = mid + side, R = mid - side;
-    const float b = P[q::balance];
-    if (b > 0.0f)
-        L *= 1.0f - b;
-    else if (b < 0.0f)
-        R *= 1.0f + b;
-    return { L, R };
+    return balanced ({ mid + side, mid - side }, P[q::balance]);
 }
 
 // A 129-tap Blackman-windowed Hilbert transformer gives the quadrature partner H of the input

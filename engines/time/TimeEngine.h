@@ -149,11 +149,14 @@ private:
 
     DecayGainCache gainCache[8];
     DampingCache dampingCache[4];
-    double kellishShift = 0.0;     // the "shift" the cached ratio belongs to (NaN never equal)
+    double kellishShift = 0.0;     // the "shift" the cached ratio 2^(shift / 12) belongs to
     double kellishRatio = 1.0;
+    struct { double acceleration = -1.0, rate = -1.0, coefficient = 0.0; } rotorCache;
+    struct { double detune = 0.0, ratio[2] { 1.0, 1.0 }; } doublerCache;
 
     void guard (const float* params) noexcept;
     static Pair widen (Pair x, float width) noexcept;
+    static Pair balanced (Pair x, float balance) noexcept;
 
     // Echoes and taps (TimeEngine.cpp).
     Pair processEcho (float inL, float inR) noexcept;

@@ -17,15 +17,8 @@ using namespace vendrelsuite;
 namespace
 {
 
-using Settings = std::vector<std::pair<const char*, float>>;
-
-std::vector<float> parameters (int id, const Settings& settings)
-{
-    auto p = timeref::defaultsOf (id);
-    for (auto [name, value] : settings)
-        p[(size_t) timeref::positionOf (id, name)] = value;
-    return p;
-}
+using timeref::Settings;
+constexpr auto parameters = timeref::parametersWith;
 
 // Runs the programme and returns the input and output frames. With `extremes`, some frames pair
 // a quiet channel with a loud one (only for products whose claims hold bit for bit there: the

@@ -16,19 +16,8 @@ using namespace vendrelsuite;
 namespace
 {
 
-using Settings = std::vector<std::pair<const char*, float>>;
-
-std::vector<float> parameters (int id, const Settings& settings)
-{
-    auto p = timeref::defaultsOf (id);
-    for (auto [name, value] : settings)
-    {
-        const int j = timeref::positionOf (id, name);
-        if (j >= 0)
-            p[(size_t) j] = value;
-    }
-    return p;
-}
+using timeref::Settings;
+constexpr auto parameters = timeref::parametersWith;
 
 struct Response
 {

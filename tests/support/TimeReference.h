@@ -499,6 +499,22 @@ inline int positionOf (int id, const char* parameterId)
     return -1;
 }
 
+// The defaults with some parameters set by id; ids the product does not have are skipped, so
+// one list of settings can serve several products.
+using Settings = std::vector<std::pair<const char*, float>>;
+
+inline std::vector<float> parametersWith (int id, const Settings& settings)
+{
+    auto p = defaultsOf (id);
+    for (auto [name, value] : settings)
+    {
+        const int j = positionOf (id, name);
+        if (j >= 0)
+            p[(size_t) j] = value;
+    }
+    return p;
+}
+
 // Decaying noise bursts, a bass and a tone, about -3 dBFS at the peaks.
 struct Programme
 {
