@@ -22,6 +22,17 @@ const float voicePlacement[6] = { (float) std::sin (twoPi * 0 / 6.0), (float) st
                                   (float) std::sin (twoPi * 3 / 6.0), (float) std::sin (twoPi * 4 / 6.0), (float) std::sin (twoPi * 5 / 6.0) };
 } // namespace
 
+// powf(10, 0.05 dB), recomputed only when "output" changes.
+float TimeEngine::outputGain (float db) noexcept
+{
+    if (db != outputCache.db)
+    {
+        outputCache.db = db;
+        outputCache.gain = fp::powf (10.0f, 0.05f * db);
+    }
+    return outputCache.gain;
+}
+
 // A balance b above 0 turns the left side down by 1 - b, below 0 the right by 1 + b.
 TimeEngine::Pair TimeEngine::balanced (Pair x, float b) noexcept
 {
@@ -192,7 +203,7 @@ TimeEngine::Pair TimeEngine::midSide (float inL, float inR) noexcept
     const float sl = lowPass (damp[0], side, dampingStep (P[q::frequency], 0));
     const float width = P[q::width];
     const float correction = (1.0f - width) * side + width * P[q::bassMono] * sl;
-    const float gain = fp::powf (10.0f, 0.05f * P[q::output]);
+    const float gain = outputGain (P[q::output]);
     return balanced ({ (inL - correction) * gain, (inR + correction) * gain }, P[q::rotation]);
 }
 
@@ -245,7 +256,7 @@ TimeEngine::Pair TimeEngine::hilbertShifter (float inL, float inR, Pair& dry) no
 {
     namespace q = timeparams::sallowen;
     const float in[2] { inL, inR };
-    const float gain = fp::powf (10.0f, 0.05f * P[q::output]);
+    const float gain = outputGain (P[q::output]);
     const float ring = P[q::ring];
     const int p = hilbertPosition;
     float wet[2], delayed[2];

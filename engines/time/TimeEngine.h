@@ -20,7 +20,20 @@ namespace vendrelsuite
 // as exact zeros, so a loop that is left alone rings down to true silence instead of into
 // subnormals. A value that overflowed (finite inputs near the largest float, summed) is stored
 // as 0 too: kept, it would turn into NaN one pass later and silence the product for good.
-inline float settled (float x) noexcept { return (x < 1.0e-25f && x > -1.0e-25f) || ! fp::isFinite (x) ? 0.0f : x; }
+// Branch-free: in a tank the values change sign at random, so a compare-and-jump per state would
+// mispredict on about every second sample.
+inline float settled (float x) noexcept
+{
+#if VENDREL_FASTMATH_SSE2
+    const __m128 v = _mm_set_ss (x);
+    const __m128 a = _mm_andnot_ps (_mm_set_ss (-0.0f), v);
+    const __m128 keep = _mm_and_ps (_mm_cmpge_ss (a, _mm_set_ss (1.0e-25f)), _mm_cmple_ss (a, _mm_set_ss (fp::largestFloat)));
+    return _mm_cvtss_f32 (_mm_and_ps (keep, v));
+#else
+    const float a = std::fabs (x);
+    return (a >= 1.0e-25f && a <= fp::largestFloat) ? x : 0.0f; // NaN fails both comparisons
+#endif
+}
 
 struct DelayLine
 {
@@ -153,6 +166,8 @@ private:
     double kellishRatio = 1.0;
     struct { double acceleration = -1.0, rate = -1.0, coefficient = 0.0; } rotorCache;
     struct { double detune = 0.0, ratio[2] { 1.0, 1.0 }; } doublerCache;
+    struct { float db = 0.0f, gain = 1.0f; } outputCache; // powf(10, 0) = 1
+    float outputGain (float db) noexcept;
 
     void guard (const float* params) noexcept;
     static Pair widen (Pair x, float width) noexcept;
