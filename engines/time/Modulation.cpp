@@ -226,9 +226,8 @@ TimeEngine::Pair TimeEngine::doubler (float inL, float inR) noexcept
             doublerCache.ratio[1] = std::pow (2.0, doublerCache.detune / 1200.0);
         }
         const double ratio = doublerCache.ratio[v];
-        const double p = shiftPhase[v] + (1.0 - ratio) / W;
-        shiftPhase[v] = p - std::floor (p);
-        const double other = shiftPhase[v] + 0.5 - std::floor (shiftPhase[v] + 0.5);
+        shiftPhase[v] = frac (shiftPhase[v] + (1.0 - ratio) / W);
+        const double other = frac (shiftPhase[v] + 0.5);
         const float tap1 = lines[2 + v].read (shiftPhase[v] * W + B);
         const float tap2 = lines[2 + v].read (other * W + B);
         const auto w = (float) (0.5 - 0.5 * std::cos (twoPi * shiftPhase[v]));

@@ -102,10 +102,9 @@ TimeEngine::Pair TimeEngine::scatteringTank (Pair x, float size, float decay, fl
             kellishShift = (double) P[q::shift];
             kellishRatio = std::pow (2.0, kellishShift / 12.0);
         }
-        const double p = shiftPhase[0] + (1.0 - kellishRatio) / (0.06 * sampleRate);
-        shiftPhase[0] = p - std::floor (p);
+        shiftPhase[0] = frac (shiftPhase[0] + (1.0 - kellishRatio) / (0.06 * sampleRate));
         const double phase = shiftPhase[0];
-        const double other = phase + 0.5 - std::floor (phase + 0.5);
+        const double other = frac (phase + 0.5);
         const float tapA = lines[2].read (phase * 0.06 * sampleRate + 0.002 * sampleRate);
         const float tapB = lines[2].read (other * 0.06 * sampleRate + 0.002 * sampleRate);
         const auto w = (float) (0.5 - 0.5 * std::cos (twoPi * phase));

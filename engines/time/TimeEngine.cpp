@@ -62,57 +62,41 @@ void TimeEngine::prepare (double rate)
     prepared = true;
 }
 
-double TimeEngine::advance (double& phase, double hz) noexcept
+void TimeEngine::computeDampingStep (DampingCache& c, double f) noexcept
 {
-    const double p = phase + hz / sampleRate;
-    phase = p - std::floor (p);
-    return phase;
-}
-
-double TimeEngine::dampingStep (double frequency, int slot) noexcept
-{
-    auto& c = dampingCache[slot];
-    const double f = std::min (0.45 * sampleRate, frequency);
-    if (f != c.frequency || sampleRate != c.rate)
-    {
-        c.frequency = f;
-        c.rate = sampleRate;
-        c.step = 1.0 - std::exp (-twoPi * f / sampleRate);
-    }
-    return c.step;
+    c.frequency = f;
+    c.rate = sampleRate;
+    c.step = 1.0 - std::exp (-twoPi * f / sampleRate);
 }
 
 // g = min(0.9995, 10^(-3 D / (T sr))): the loop of D samples loses 60 dB in T seconds. Worked in
 // double and rounded once to a float gain; the cap keeps every loop strictly decaying.
-float TimeEngine::decayGain (double loopSamples, float seconds, int slot) noexcept
+void TimeEngine::computeDecayGain (DecayGainCache& c, double loopSamples, double seconds) noexcept
 {
-    auto& c = gainCache[slot];
-    const double t = (double) seconds;
-    if (loopSamples != c.samples || t != c.seconds || sampleRate != c.rate)
-    {
-        c.samples = loopSamples;
-        c.seconds = t;
-        c.rate = sampleRate;
-        c.gain = (float) std::min (0.9995, std::pow (10.0, -3.0 * loopSamples / (t * sampleRate)));
-    }
-    return c.gain;
+    c.samples = loopSamples;
+    c.seconds = seconds;
+    c.rate = sampleRate;
+    c.gain = (float) std::min (0.9995, std::pow (10.0, -3.0 * loopSamples / (seconds * sampleRate)));
 }
 
 void TimeEngine::guard (const float* params) noexcept
 {
     const int n = descriptor.parameterCount;
+    if (params == nullptr)
+    {
+        for (int j = 0; j < n; ++j)
+            P[j] = fallback[j];
+        return;
+    }
+    // Branch-free: clamp, then pick the default where the value was not finite (NaN fails the
+    // comparison, an infinity is clamped but still replaced).
     for (int j = 0; j < n; ++j)
     {
-        const float v = params != nullptr ? params[j] : fallback[j];
-        P[j] = fp::isFinite (v) ? std::min (maximum[j], std::max (minimum[j], v)) : fallback[j];
+        const float v = params[j];
+        const float lo = v < minimum[j] ? minimum[j] : v;
+        const float clamped = lo > maximum[j] ? maximum[j] : lo;
+        P[j] = std::fabs (v) <= fp::largestFloat ? clamped : fallback[j];
     }
-}
-
-TimeEngine::Pair TimeEngine::widen (Pair x, float width) noexcept
-{
-    const float mid = (x.left + x.right) * 0.5f;
-    const float side = width * (x.left - x.right) * 0.5f;
-    return { mid + side, mid - side };
 }
 
 void TimeEngine::process (float* left, float* right, const float* params) noexcept

@@ -10,6 +10,8 @@
 #include "../../catalog/TimeParameters.h"
 #include "../Numerics.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -126,8 +128,25 @@ public:
     static std::size_t bankLength (int line, double rate) noexcept;
 
     // Shared blocks (public for the tests).
-    double dampingStep (double frequency, int cacheSlot) noexcept;   // 1 - exp(-2 pi min(0.45 sr, f) / sr)
-    float decayGain (double loopSamples, float seconds, int cacheSlot) noexcept;
+    // 1 - exp(-2 pi min(0.45 sr, f) / sr), the step of the damping low-pass.
+    double dampingStep (double frequency, int cacheSlot) noexcept
+    {
+        auto& c = dampingCache[cacheSlot];
+        const double f = std::min (0.45 * sampleRate, frequency);
+        if (f != c.frequency || sampleRate != c.rate)
+            computeDampingStep (c, f);
+        return c.step;
+    }
+    // g = min(0.9995, 10^(-3 D / (T sr))): the loop of D samples loses 60 dB in T seconds. Worked
+    // in double and rounded once to a float gain; the cap keeps every loop strictly decaying.
+    float decayGain (double loopSamples, float seconds, int cacheSlot) noexcept
+    {
+        auto& c = gainCache[cacheSlot];
+        const double t = (double) seconds;
+        if (loopSamples != c.samples || t != c.seconds || sampleRate != c.rate)
+            computeDecayGain (c, loopSamples, t);
+        return c.gain;
+    }
     float lowPass (float& state, float x, double step) noexcept
     {
         state = settled ((float) ((double) state + step * ((double) x - (double) state)));
@@ -145,7 +164,13 @@ public:
         noiseState = noiseState * 1664525u + 1013904223u;
         return (float) (noiseState >> 8) * (1.0f / 8388608.0f) - 1.0f;
     }
-    double advance (double& phase, double hz) noexcept;
+    // Moves an oscillator phase on by hz / sr and wraps it with frac.
+    double advance (double& phase, double hz) noexcept
+    {
+        phase = frac (phase + hz / sampleRate);
+        return phase;
+    }
+    static double frac (double x) noexcept { return x - std::floor (x); }
     // Milliseconds to samples, as t 0.001 sr left to right.
     double ms (double milliseconds) const noexcept { return milliseconds * 0.001 * sampleRate; }
 
@@ -162,6 +187,8 @@ private:
 
     DecayGainCache gainCache[8];
     DampingCache dampingCache[4];
+    void computeDampingStep (DampingCache& c, double frequency) noexcept;
+    void computeDecayGain (DecayGainCache& c, double loopSamples, double seconds) noexcept;
     double kellishShift = 0.0;     // the "shift" the cached ratio 2^(shift / 12) belongs to
     double kellishRatio = 1.0;
     struct { double acceleration = -1.0, rate = -1.0, coefficient = 0.0; } rotorCache;
@@ -170,7 +197,13 @@ private:
     float outputGain (float db) noexcept;
 
     void guard (const float* params) noexcept;
-    static Pair widen (Pair x, float width) noexcept;
+    // mid = (L + R)/2, side = width (L - R)/2; L = mid + side, R = mid - side.
+    static Pair widen (Pair x, float width) noexcept
+    {
+        const float mid = (x.left + x.right) * 0.5f;
+        const float side = width * (x.left - x.right) * 0.5f;
+        return { mid + side, mid - side };
+    }
     static Pair balanced (Pair x, float balance) noexcept;
 
     // Echoes and taps (TimeEngine.cpp).
