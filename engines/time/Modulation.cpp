@@ -263,13 +263,19 @@ TimeEngine::Pair TimeEngine::hilbertShifter (float inL, float inR, Pair& dry) no
     {
         float* history = hilbertHistory[c];
         history[p] = in[c];
-        // Only odd m contribute: j = 1, 3, ..., 127. The sum runs in double.
-        double H = 0.0;
-        for (int j = 1; j < 129; j += 2)
-        {
-            const int i = p - j < 0 ? p - j + 129 : p - j;
-            H += hilbertCoefficients[j] * (double) history[i];
-        }
+        // Only odd m contribute: j = 1, 3, ..., 127. The sum runs in double, in four partial
+        // sums (taps j = 1, 9, 17... in the first, 3, 11, 19... in the second and so on) added as
+        // (s0 + s1) + (s2 + s3): four short chains of additions instead of one of 64, whose
+        // latency would set the cost of the whole model.
+        double s[4] {};
+        for (int j = 1; j < 129; j += 8)
+            for (int k = 0; k < 4; ++k)
+            {
+                const int t = j + 2 * k;
+                const int i = p - t < 0 ? p - t + 129 : p - t;
+                s[k] += hilbertCoefficients[t] * (double) history[i];
+            }
+        const double H = (s[0] + s[1]) + (s[2] + s[3]);
         delayed[c] = history[p - 64 < 0 ? p - 64 + 129 : p - 64];
         const double f = (double) P[q::shift] + (double) P[q::fine] + (c == 1 ? (double) P[q::stereo] : 0.0);
         const double angle = twoPi * advance (shiftPhase[c], f);

@@ -445,13 +445,16 @@ struct Model
                     hist[c].push_back (in[c]);
                     const long n = (long) hist[c].size();
                     auto back = [&] (long j) { return n - 1 - j >= 0 ? hist[c][(size_t) (n - 1 - j)] : 0.0f; };
-                    double H = 0;
+                    // Odd m only; the taps summed in four interleaved partial sums, tap j into sum
+                    // ((j - 1) / 2) mod 4, then (s0 + s1) + (s2 + s3).
+                    double part[4] {};
                     for (int j = 0; j <= 128; ++j)
                     {
                         const int m = j - 64;
                         if (m % 2 != 0)
-                            H += (2.0 / (pi * m)) * (0.42 - 0.5 * std::cos (twoPi * j / 128.0) + 0.08 * std::cos (2.0 * twoPi * j / 128.0)) * (double) back (j);
+                            part[((j - 1) / 2) % 4] += (2.0 / (pi * m)) * (0.42 - 0.5 * std::cos (twoPi * j / 128.0) + 0.08 * std::cos (2.0 * twoPi * j / 128.0)) * (double) back (j);
                     }
+                    const double H = (part[0] + part[1]) + (part[2] + part[3]);
                     D[c] = back (64);
                     tick (shift[c], (double) P[0] + (double) P[1] + (c == 1 ? (double) P[3] : 0.0));
                     const float I = (float) ((double) D[c] * std::cos (twoPi * shift[c]));
