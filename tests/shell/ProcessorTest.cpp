@@ -45,9 +45,10 @@ TEST (Processor, BrakkaAsTheHostSeesIt)
 TEST (Processor, FamilyPropertiesByCatalogId)
 {
     struct Case { int id; double tail; bool midi; int inputBuses; const char* name; };
-    for (const auto c : { Case { 5, 0.0, false, 1, "Vendrel Brakka" }, Case { 31, 30.0, false, 1, "Vendrel Time / Space" },
-                          Case { 35, 30.0, false, 1, "Vendrel Time / Space" }, Case { 40, 30.0, false, 1, "Vendrel Time / Space" },
-                          Case { 41, 0.0, false, 1, "Vendrel Time / Space" }, Case { 45, 0.0, false, 1, "Vendrel Time / Space" },
+    for (const auto c : { Case { 5, 0.0, false, 1, "Vendrel Brakka" }, Case { 31, 30.0, false, 1, "Vendrel Aurnel" },
+                          Case { 35, 30.0, false, 1, "Vendrel Elvestra" }, Case { 40, 30.0, false, 1, "Vendrel Kellish" },
+                          Case { 41, 0.0, false, 1, "Vendrel Lorvane" }, Case { 45, 0.0, false, 1, "Vendrel Parlane" },
+                          Case { 48, 0.0, false, 1, "Vendrel Sallowen" },
                           Case { 25, 0.0, false, 1, "Vendrel Unknown" }, Case { 53, 0.0, false, 1, "Vendrel Unknown" },
                           Case { 55, 10.0, true, 0, "Vendrel Unknown Instrument" }, Case { 70, 10.0, true, 0, "Vendrel Unknown Instrument" },
                           Case { 0, 0.0, false, 1, "Vendrel Dynamics / EQ" } })
