@@ -1,0 +1,241 @@
+// The instrument engine's note contract, voice allocation, envelope, pitch and output stage,
+// mostly through Korvith (55), the polyphonic product whose model is part of the core.
+
+#include "tests/support/InstrumentReference.h"
+
+#include <gtest/gtest.h>
+
+using namespace instref;
+using vendrelsuite::InstrumentEngine;
+
+namespace
+{
+
+int voiceOf (const InstrumentEngine& e, int note)
+{
+    for (int i = 0; i < InstrumentEngine::voiceCount; ++i)
+        if (e.voice (i).note == note)
+            return i;
+    return -1;
+}
+
+void run (InstrumentEngine& e, int samples, const float* p = nullptr)
+{
+    float l, r;
+    for (int i = 0; i < samples; ++i)
+        e.process (&l, &r, p);
+}
+
+} // namespace
+
+TEST (InstrumentEngine, SilentBeforePrepareAndForIdsWithoutARow)
+{
+    InstrumentEngine unprepared (55);
+    unprepared.noteOn (60, 1.0f);
+    float l = 1.0f, r = 1.0f;
+    unprepared.process (&l, &r, nullptr);
+    EXPECT_EQ (l, 0.0f);
+    EXPECT_EQ (r, 0.0f);
+
+    auto unknown = makeEngine (63, 48000.0);
+    unknown->noteOn (60, 1.0f);
+    l = r = 1.0f;
+    unknown->process (&l, &r, nullptr);
+    EXPECT_EQ (l, 0.0f);
+    EXPECT_EQ (r, 0.0f);
+    EXPECT_EQ (unknown->latencySamples(), 0);
+}
+
+TEST (InstrumentEngine, SeventeenthHeldNoteStealsTheOldest)
+{
+    auto e = makeEngine (55, 48000.0);
+    for (int n = 0; n < 16; ++n)
+    {
+        e->noteOn (40 + n, 0.5f);
+        run (*e, 3);
+    }
+    EXPECT_EQ (e->activeVoices(), 16);
+    EXPECT_EQ (voiceOf (*e, 40), 0);
+    e->noteOn (90, 0.5f);
+    EXPECT_EQ (voiceOf (*e, 40), -1);
+    EXPECT_EQ (voiceOf (*e, 90), 0);
+    EXPECT_EQ (e->voice (0).level, 0.0f);
+
+    // The next steal takes the second-oldest.
+    e->noteOn (91, 0.5f);
+    EXPECT_EQ (voiceOf (*e, 41), -1);
+    EXPECT_EQ (voiceOf (*e, 91), 1);
+}
+
+TEST (InstrumentEngine, AReleasedVoiceIsStolenBeforeAnyHeldOne)
+{
+    auto e = makeEngine (55, 48000.0);
+    for (int n = 0; n < 16; ++n)
+        e->noteOn (40 + n, 0.5f);
+    run (*e, 100);
+    e->noteOff (50); // the newest but one, released but still sounding
+    run (*e, 10);
+    ASSERT_EQ (voiceOf (*e, 50), 10);
+    e->noteOn (100, 0.5f);
+    EXPECT_EQ (voiceOf (*e, 100), 10);
+    EXPECT_NE (voiceOf (*e, 40), -1); // the oldest held note survives
+}
+
+TEST (InstrumentEngine, ReStrikeReusesTheVoiceAndRestartsTheAttack)
+{
+    auto e = makeEngine (55, 48000.0);
+    e->noteOn (60, 1.0f);
+    e->noteOn (64, 1.0f);
+    run (*e, 2000);
+    ASSERT_GT (e->voice (0).level, 0.5f);
+    e->noteOff (60);
+    run (*e, 10);
+    e->noteOn (60, 0.25f);
+    EXPECT_EQ (voiceOf (*e, 60), 0);
+    EXPECT_EQ (e->voice (0).level, 0.0f);
+    EXPECT_EQ (e->voice (0).stage, 1);
+    EXPECT_TRUE (e->voice (0).gate);
+    EXPECT_EQ (e->voice (0).velocity, 0.25f);
+    EXPECT_EQ (e->voice (0).stamp, 3u);
+    run (*e, 1);
+    EXPECT_FLOAT_EQ (e->voice (0).level, (float) (1.0 / (0.008 * 48000.0)));
+}
+
+TEST (InstrumentEngine, NoteInputsOutsideTheContract)
+{
+    auto e = makeEngine (55, 48000.0);
+    e->noteOn (128, 1.0f);
+    e->noteOn (-1, 1.0f);
+    e->noteOn (60, std::nanf (""));
+    e->noteOn (61, std::numeric_limits<float>::infinity());
+    EXPECT_EQ (e->activeVoices(), 0);
+
+    e->noteOn (60, 7.0f);
+    EXPECT_EQ (e->voice (0).velocity, 1.0f);
+    e->noteOn (60, 0.0f); // velocity 0 is a note-off
+    EXPECT_FALSE (e->voice (0).gate);
+    EXPECT_EQ (e->voice (0).stage, 4);
+    e->noteOff (300); // ignored
+
+    e->pitchBend (60.0f);
+    EXPECT_EQ (e->bend(), 48.0);
+    e->pitchBend (-1.0e9f);
+    EXPECT_EQ (e->bend(), -48.0);
+    e->pitchBend (std::nanf (""));
+    EXPECT_EQ (e->bend(), 0.0);
+
+    e->noteOn (70, 1.0f);
+    e->allNotesOff();
+    EXPECT_EQ (e->activeVoices(), 0);
+    float l = 1.0f, r = 1.0f;
+    e->process (&l, &r, nullptr);
+    EXPECT_EQ (l, 0.0f);
+    EXPECT_EQ (r, 0.0f);
+}
+
+TEST (InstrumentEngine, EnvelopeAttackSustainZeroAndReleaseToExactSilence)
+{
+    auto p = defaults (55);
+    parameter (55, "attack", p, 0.001f);
+    parameter (55, "sustain", p, 0.0f);
+    parameter (55, "decay", p, 0.05f);
+    parameter (55, "release", p, 0.01f);
+    auto e = makeEngine (55, 48000.0);
+    e->noteOn (60, 1.0f);
+
+    // 1 ms at 48 kHz: full level after 48 steps of 1/48 (one more for float rounding).
+    int steps = 0;
+    while (e->voice (0).stage == 1 && steps < 100)
+    {
+        run (*e, 1, p.data());
+        ++steps;
+    }
+    EXPECT_GE (steps, 48);
+    EXPECT_LE (steps, 49);
+    EXPECT_EQ (e->voice (0).level, 1.0f);
+
+    // Sustain 0: the held voice decays to level 0 and stays allocated in stage 3.
+    run (*e, 48000, p.data());
+    EXPECT_EQ (e->voice (0).stage, 3);
+    EXPECT_EQ (e->voice (0).level, 0.0f);
+    EXPECT_EQ (e->activeVoices(), 1);
+    float l, r;
+    e->process (&l, &r, p.data());
+    EXPECT_EQ (l, 0.0f);
+
+    // Release from full level: freed once below 1e-5, then the output is exact 0.
+    parameter (55, "sustain", p, 1.0f);
+    run (*e, 10, p.data());
+    e->noteOff (60);
+    int released = 0;
+    while (e->activeVoices() > 0 && released < 48000)
+    {
+        run (*e, 1, p.data());
+        ++released;
+    }
+    // level * e^(-9 n / (R sr)) < 1e-5 after n = ln(1e5) R sr / 9 = 614 samples.
+    EXPECT_NEAR (released, 614, 2);
+    for (int i = 0; i < 100; ++i)
+    {
+        e->process (&l, &r, p.data());
+        ASSERT_EQ (l, 0.0f);
+        ASSERT_EQ (r, 0.0f);
+    }
+}
+
+// A4 measured from the audio on each tonal product with its tuning at neutral values; the pitch
+// wheel at its top (+1.99976 semitones) gives 493.8 Hz.
+struct PitchCase
+{
+    int id;
+    std::vector<std::pair<const char*, float>> neutral;
+};
+
+const std::vector<PitchCase> pitchCases {
+    { 55, { { "detune", 0.0f }, { "lfodepth", 0.0f }, { "sustain", 1.0f } } },
+};
+
+TEST (InstrumentEngine, A4MeasuresFourFortyAndTheWheelTopAWholeToneUp)
+{
+    for (const auto& c : pitchCases)
+        for (const double rate : { 44100.0, 48000.0, 96000.0 })
+            for (const float wheel : { 0.0f, 1.9997559f })
+            {
+                SCOPED_TRACE (testing::Message() << "ID " << c.id << " at " << rate << " wheel " << wheel);
+                auto p = defaults (c.id);
+                for (const auto& [name, value] : c.neutral)
+                    parameter (c.id, name, p, value);
+                auto e = makeEngine (c.id, rate);
+                const std::vector<Event> events { { 0, Event::bend, 0, wheel }, { 0, Event::on, 69, 0.8f } };
+                const auto out = play (*e, events, (int) rate, p.data());
+                const double expected = 440.0 * std::exp2 ((double) wheel / 12.0);
+                const double measured = measureFrequency (out.left, rate, expected, (size_t) (rate / 2));
+                EXPECT_LT (std::fabs (cents (measured, expected)), 1.0) << measured;
+                EXPECT_NEAR (measured, wheel > 0.0f ? 493.8 : 440.0, 0.1);
+            }
+}
+
+TEST (InstrumentEngine, FrequenciesStayBelowTheRateLimitAt8k)
+{
+    // Note 127 asks for 12.5 kHz; at 8 kHz the base frequency stops at 0.44 sr = 3520 Hz.
+    auto p = defaults (55);
+    parameter (55, "detune", p, 0.0f);
+    parameter (55, "lfodepth", p, 0.0f);
+    parameter (55, "sustain", p, 1.0f);
+    parameter (55, "cutoff", p, 18000.0f);
+    auto e = makeEngine (55, 8000.0);
+    const auto out = play (*e, { { 0, Event::on, 127, 1.0f } }, 16000, p.data());
+    EXPECT_NEAR (measureFrequency (out.left, 8000.0, 3520.0, 4000), 3520.0, 0.5);
+}
+
+TEST (InstrumentEngine, KorvithSpreadsNotesAcrossTheStereoImage)
+{
+    // Note 63 (63 mod 7 = 0) sits at -0.7 spread: left gain sqrt(0.85), right sqrt(0.15).
+    auto p = defaults (55);
+    parameter (55, "spread", p, 1.0f);
+    auto e = makeEngine (55, 48000.0);
+    const auto out = play (*e, { { 0, Event::on, 63, 1.0f } }, 4000, p.data());
+    for (int i = 1000; i < 4000; i += 97)
+        if (out.right[(size_t) i] != 0.0f)
+            EXPECT_NEAR (out.left[(size_t) i] / out.right[(size_t) i], std::sqrt (0.85 / 0.15), 1e-4);
+}

@@ -1,0 +1,346 @@
+#pragma once
+// Slow reference models of the instrument products, written from the formulas without sharing
+// code with the engine: no caches, every coefficient worked out again on every sample, voices
+// kept in a plain list. Each step rounds to single precision where the engine's numerics do
+// (levels, velocities, filter states and the voice's mono sample are floats; frequencies,
+// phases, times and coefficients doubles; tanh arguments rounded to float first), so the
+// models must agree with the engine bit for bit.
+//
+// Also the note events and a driver that plays a timed phrase into an engine in blocks.
+
+#include "engines/instrument/InstrumentEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace instref
+{
+
+constexpr double pi = 3.14159265358979323846;
+
+//==============================================================================
+// Events and the driver
+
+struct Event
+{
+    enum Kind { on, off, bend, allOff };
+    int sample;
+    Kind kind;
+    int note = 0;
+    float value = 0.0f;
+};
+
+template <typename Target>
+void apply (Target& t, const Event& e)
+{
+    switch (e.kind)
+    {
+        case Event::on: t.noteOn (e.note, e.value); break;
+        case Event::off: t.noteOff (e.note); break;
+        case Event::bend: t.pitchBend (e.value); break;
+        case Event::allOff: t.allNotesOff(); break;
+    }
+}
+
+struct Stereo
+{
+    std::vector<float> left, right;
+};
+
+// Plays events (sorted by sample) for n samples with fixed parameters, in blocks of the given
+// sizes (cycled); each block handles the events due at each of its samples before that sample,
+// as the processor's block routine does.
+template <typename Target>
+Stereo play (Target& t, const std::vector<Event>& events, int n, const float* params,
+             const std::vector<int>& blocks = { 512 })
+{
+    Stereo out { std::vector<float> ((size_t) n), std::vector<float> ((size_t) n) };
+    size_t next = 0, blockIndex = 0;
+    for (int start = 0; start < n;)
+    {
+        const int end = std::min (n, start + std::max (1, blocks[blockIndex++ % blocks.size()]));
+        for (int i = start; i < end; ++i)
+        {
+            while (next < events.size() && events[next].sample <= i)
+                apply (t, events[next++]);
+            t.process (&out.left[(size_t) i], &out.right[(size_t) i], params);
+        }
+        start = end;
+    }
+    return out;
+}
+
+inline std::unique_ptr<vendrelsuite::InstrumentEngine> makeEngine (int id, double rate)
+{
+    auto e = std::make_unique<vendrelsuite::InstrumentEngine> (id);
+    e->prepare (rate);
+    return e;
+}
+
+inline std::vector<float> defaults (int id)
+{
+    const auto d = vendrelsuite::describeInstrument (id);
+    std::vector<float> p (vendrelsuite::maxParameters, 0.0f);
+    for (int i = 0; i < d.parameterCount; ++i)
+        p[(size_t) i] = d.parameters[i].defaultValue;
+    return p;
+}
+
+inline float parameter (int id, const char* name, std::vector<float>& p, float value)
+{
+    const auto d = vendrelsuite::describeInstrument (id);
+    for (int i = 0; i < d.parameterCount; ++i)
+        if (std::string (d.parameters[i].id) == name)
+            return p[(size_t) i] = value;
+    ADD_FAILURE() << "no parameter " << name << " on " << id;
+    return 0.0f;
+}
+
+// The frequency of the strongest partial near `guess`, from the audio: the phase of a
+// Hann-windowed DFT at the guess, read over two windows 10 ms apart, turns by 2 pi (f - guess)
+// per second. Valid for |f - guess| below 50 Hz; leakage from other partials is far below the
+// cent this is used for.
+inline double measureFrequency (const std::vector<float>& x, double rate, double guess, size_t from)
+{
+    const size_t window = 8192, gap = (size_t) (rate * 0.01);
+    auto bin = [&] (size_t start) {
+        std::complex<double> sum;
+        for (size_t n = 0; n < window; ++n)
+        {
+            const double w = 0.5 - 0.5 * std::cos (2.0 * pi * (double) n / (double) window);
+            const double t = (double) (start + n);
+            sum += w * (double) x[start + n] * std::polar (1.0, -2.0 * pi * guess * t / rate);
+        }
+        return sum;
+    };
+    const double turn = std::arg (bin (from + gap) / bin (from));
+    return guess + turn * rate / (2.0 * pi * (double) gap);
+}
+
+inline double cents (double f, double reference) { return 1200.0 * std::log2 (f / reference); }
+
+//==============================================================================
+// The reference instrument
+
+struct RefVoice
+{
+    int note = -1, stage = 0, piece = 0;
+    bool gate = false;
+    std::uint64_t stamp = 0;
+    double pitch = 60.0, time = 0.0;
+    float velocity = 0.0f, level = 0.0f, feedback = 0.0f, s1 = 0.0f, s2 = 0.0f, noise = 0.0f;
+    double ph[6] {};
+};
+
+inline double blepRef (double t, double dt)
+{
+    if (t < dt)
+        return 2.0 * (t / dt) - (t / dt) * (t / dt) - 1.0;
+    if (t > 1.0 - dt)
+        return ((t - 1.0) / dt) * ((t - 1.0) / dt) + 2.0 * ((t - 1.0) / dt) + 1.0;
+    return 0.0;
+}
+
+// Saw and pulse at phase t for a frequency, then the phase advances.
+struct BlepOut
+{
+    double saw, pulse;
+};
+
+inline BlepOut blepOsc (double& t, double frequency, double rate, double width)
+{
+    double dt = frequency / rate;
+    if (dt < 1e-7) dt = 1e-7;
+    if (dt > 0.45) dt = 0.45;
+    double shifted = t - width;
+    if (shifted < 0.0) shifted += 1.0;
+    const BlepOut o { 2.0 * t - 1.0 - blepRef (t, dt), (t < width ? 1.0 : -1.0) + blepRef (t, dt) - blepRef (shifted, dt) };
+    t += dt;
+    if (t >= 1.0) t -= 1.0;
+    return o;
+}
+
+inline float svfRef (RefVoice& v, float x, double cutoff, double resonance, double rate)
+{
+    const double fc = std::min (0.42 * rate, std::max (10.0, cutoff));
+    const double g = std::tan (pi * fc / rate), k = 2.0 - 1.85 * resonance;
+    const double bp = (g * ((double) x - v.s2) + v.s1) / (1.0 + g * (g + k));
+    const double lp = v.s2 + g * bp;
+    v.s1 = (float) (2.0 * bp - v.s1);
+    v.s2 = (float) (2.0 * lp - v.s2);
+    return (float) lp;
+}
+
+class Reference
+{
+public:
+    Reference (int productId, double sampleRate) : id (productId), sr (sampleRate), voices (16)
+    {
+        desc = vendrelsuite::describeInstrument (id);
+    }
+
+    bool mono() const { return id == 56 || id == 62; }
+
+    void noteOn (int note, float velocity)
+    {
+        if (note < 0 || note > 127 || ! std::isfinite (velocity)) return;
+        if (velocity <= 0.0f) { noteOff (note); return; }
+        velocity = std::min (velocity, 1.0f);
+        if (mono())
+        {
+            counter++;
+            stamps[note] = counter;
+            velocities[note] = velocity;
+            RefVoice& v = voices[0];
+            if (v.note != -1 && v.gate) { v.note = note; v.stamp = counter; }
+            else { v = RefVoice {}; v.note = note; v.gate = true; v.stage = 1; v.pitch = note; counter++; v.stamp = counter; }
+            v.velocity = velocity;
+            return;
+        }
+        int piece = 0;
+        if (id == 61)
+        {
+            static const int pieces[] = { 0, 0, 1, 1, 4, 1, 5, 2, 5, 2, 5, 3, 5, 5, 6, 5, 6, 6, 6, -1, 6, 7, 6, -1, 6 };
+            if (note < 35 || note > 59 || pieces[note - 35] < 0) return;
+            piece = pieces[note - 35];
+            if (note == 42 || note == 44)
+                for (auto& v : voices)
+                    if (v.note != -1 && v.piece == 3) v = RefVoice {};
+        }
+        int chosen = -1;
+        for (int i = 0; i < 16 && chosen < 0; ++i) if (voices[i].note == note) chosen = i;
+        for (int i = 0; i < 16 && chosen < 0; ++i) if (voices[i].note == -1) chosen = i;
+        if (chosen < 0)
+        {
+            chosen = 0;
+            for (int i = 1; i < 16; ++i)
+            {
+                const bool betterGroup = ! voices[i].gate && voices[chosen].gate;
+                const bool sameGroup = voices[i].gate == voices[chosen].gate;
+                if (betterGroup || (sameGroup && voices[i].stamp < voices[chosen].stamp)) chosen = i;
+            }
+        }
+        RefVoice fresh;
+        fresh.note = note; fresh.gate = true; fresh.stage = 1; fresh.velocity = velocity; fresh.pitch = note; fresh.piece = piece;
+        fresh.stamp = ++counter;
+        voices[(size_t) chosen] = fresh;
+    }
+
+    void noteOff (int note)
+    {
+        if (note < 0 || note > 127 || id == 61) return;
+        if (mono())
+        {
+            stamps[note] = 0;
+            if (voices[0].note == note)
+            {
+                int best = -1;
+                for (int n = 0; n < 128; ++n)
+                    if (stamps[n] > 0 && (best == -1 || stamps[n] > stamps[best])) best = n;
+                if (best != -1) { voices[0].note = best; voices[0].velocity = velocities[best]; return; }
+            }
+        }
+        for (auto& v : voices)
+            if (v.note == note) { v.gate = false; v.stage = 4; }
+    }
+
+    void pitchBend (float st) { bendSt = std::isfinite (st) ? std::max (-48.0, std::min (48.0, (double) st)) : 0.0; }
+
+    void allNotesOff()
+    {
+        for (auto& v : voices) v = RefVoice {};
+        std::fill (stamps, stamps + 128, 0);
+        std::fill (velocities, velocities + 128, 0.0f);
+        counter = 0;
+        postL = postR = 0.0f;
+    }
+
+    void process (float* left, float* right, const float* raw)
+    {
+        std::vector<float> P ((size_t) desc.parameterCount);
+        for (int i = 0; i < desc.parameterCount; ++i)
+        {
+            const auto& s = desc.parameters[i];
+            P[(size_t) i] = std::isfinite (raw[i]) ? std::min (s.maximum, std::max (s.minimum, raw[i])) : s.defaultValue;
+        }
+        double lfoRate = 0.0;
+        if (id == 55) lfoRate = P[12];
+        lfo += lfoRate / sr;
+        if (lfo >= 1.0) lfo -= 1.0;
+
+        float L = 0.0f, R = 0.0f;
+        for (auto& v : voices)
+        {
+            if (v.note == -1) continue;
+            const double f = std::min (0.44 * sr, 440.0 * std::exp2 ((v.pitch + bendSt - 69.0) / 12.0));
+            if (id != 61 && ! envelope (v, P)) continue;
+            double pan = 0.0;
+            float s = 0.0f;
+            if (id == 55) s = korvith (v, f, P, pan);
+            const float c = id == 61 ? s * v.velocity : s * v.level * v.velocity;
+            v.time += 1.0 / sr;
+            L += c * (float) std::sqrt ((1.0 - pan) / 2.0);
+            R += c * (float) std::sqrt ((1.0 + pan) / 2.0);
+        }
+        const float gain = (float) std::pow (10.0, (double) (0.05f * P[0])) * (mono() ? 0.8f : 0.35f);
+        *left = L * gain;
+        *right = R * gain;
+    }
+
+private:
+    bool envelope (RefVoice& v, const std::vector<float>& P)
+    {
+        const float S = P[3];
+        if (v.stage == 1)
+        {
+            v.level = (float) (v.level + 1.0 / ((double) P[1] * sr));
+            if (v.level >= 1.0f) { v.level = 1.0f; v.stage = 2; }
+        }
+        else if (v.stage == 2)
+        {
+            v.level = (float) (v.level + (double) (S - v.level) * (1.0 - std::exp (-6.0 / ((double) P[2] * sr))));
+            if (std::fabs (v.level - S) < 1e-5f) { v.level = S; v.stage = 3; }
+        }
+        else if (v.stage == 3)
+        {
+            v.level = S;
+        }
+        else
+        {
+            v.level = (float) (v.level * std::exp (-9.0 / ((double) P[4] * sr)));
+            if (v.level < 1e-5f) { v = RefVoice {}; return false; }
+        }
+        return true;
+    }
+
+    float korvith (RefVoice& v, double f, const std::vector<float>& P, double& pan)
+    {
+        const double m = std::exp2 (std::sin (2.0 * pi * lfo) * P[13] / 12.0);
+        const double d = std::exp2 (P[6] / 2400.0);
+        const BlepOut a = blepOsc (v.ph[0], f * m / d, sr, P[7]);
+        const BlepOut b = blepOsc (v.ph[1], f * m * d, sr, P[7]);
+        const double o1 = a.saw + (a.pulse - a.saw) * P[5];
+        const double o2 = b.saw + (b.pulse - b.saw) * P[5];
+        const double cutoff = P[8] * std::exp2 ((v.note - 60) * (double) P[11] / 12.0 + v.level * (double) P[10]);
+        pan = ((v.note % 7) / 3.0 - 1.0) * P[14] * 0.7;
+        return svfRef (v, (float) ((o1 + o2) / 2.0), cutoff, P[9], sr);
+    }
+
+    int id;
+    double sr;
+    vendrelsuite::ProductDescriptor desc;
+    std::vector<RefVoice> voices;
+    std::uint64_t stamps[128] {};
+    float velocities[128] {};
+    std::uint64_t counter = 0;
+    double bendSt = 0.0, lfo = 0.0;
+    float postL = 0.0f, postR = 0.0f;
+};
+
+} // namespace instref
