@@ -145,6 +145,7 @@ constexpr ParameterSpec rostelleParameters[] = {
 // A product's row is listed once its voice model plays.
 constexpr CatalogRow rows[] = {
     makeRow (55, "Korvith", "Polyphonic dual oscillator subtractive", 0xffb48a51u, korvithParameters),
+    makeRow (56, "Lanquist", "Legato lead and bass circuit", 0xffd9c99bu, lanquistParameters),
 };
 
 } // namespace

@@ -10,6 +10,12 @@ namespace vendrelsuite::instrument
 constexpr double pi = 3.14159265358979323846;
 constexpr double twoPi = 2.0 * pi;
 
+// Values below this magnitude (-400 dB) become 0: filter states ringing out on a silent input
+// and the far tails of exponential decays would otherwise reach subnormal floats.
+constexpr float flushBelow = 1.0e-20f;
+
+inline float flushed (float x) noexcept { return std::fabs (x) < flushBelow ? 0.0f : x; }
+
 // TrapezoidalSvf low-pass step with g = tan(pi fc / sr) and damping k = 2 - 1.85 resonance.
 // The two states are floats; the step is worked in double from them and rounded once each.
 inline float svfLowpass (float* s, float x, double g, double k) noexcept
@@ -17,8 +23,8 @@ inline float svfLowpass (float* s, float x, double g, double k) noexcept
     const double s1 = s[0], s2 = s[1];
     const double bp = (g * ((double) x - s2) + s1) / (1.0 + g * (g + k));
     const double lp = s2 + g * bp;
-    s[0] = (float) (2.0 * bp - s1);
-    s[1] = (float) (2.0 * lp - s2);
+    s[0] = flushed ((float) (2.0 * bp - s1));
+    s[1] = flushed ((float) (2.0 * lp - s2));
     return (float) lp;
 }
 

@@ -384,12 +384,13 @@ void InstrumentEngine::process (float* left, float* right, const float* params) 
         switch (id)
         {
             case 55: m = korvith (v, f, p); break;
+            case 56: m = lanquist (v, f, p); break;
             default: break;
         }
         if (v.note < 0) // a drum piece that has rung out
             continue;
 
-        const float contribution = id == 61 ? m.v * v.velocity : m.v * v.level * v.velocity;
+        const float contribution = instrument::flushed (id == 61 ? m.v * v.velocity : m.v * v.level * v.velocity);
         v.time += inverseRate;
 
         const auto gainL = (float) std::sqrt ((1.0 - m.pan) / 2.0);

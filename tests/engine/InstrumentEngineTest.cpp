@@ -193,6 +193,7 @@ struct PitchCase
 
 const std::vector<PitchCase> pitchCases {
     { 55, { { "detune", 0.0f }, { "lfodepth", 0.0f }, { "sustain", 1.0f } } },
+    { 56, { { "sub", 0.0f }, { "sustain", 1.0f } } },
 };
 
 TEST (InstrumentEngine, A4MeasuresFourFortyAndTheWheelTopAWholeToneUp)
@@ -238,4 +239,66 @@ TEST (InstrumentEngine, KorvithSpreadsNotesAcrossTheStereoImage)
     for (int i = 1000; i < 4000; i += 97)
         if (out.right[(size_t) i] != 0.0f)
             EXPECT_NEAR (out.left[(size_t) i] / out.right[(size_t) i], std::sqrt (0.85 / 0.15), 1e-4);
+}
+
+TEST (InstrumentEngine, LanquistPlaysLegatoAndReturnsToTheHeldNote)
+{
+    auto p = defaults (56);
+    auto e = makeEngine (56, 48000.0);
+    e->noteOn (60, 0.9f);
+    run (*e, 3000, p.data());
+    const auto& v = e->voice (0);
+    const float levelBefore = v.level;
+    ASSERT_GT (levelBefore, 0.5f);
+    const int stage = v.stage;
+
+    // E while C is held: same voice, no new attack, the pitch glides by 1 - e^(-1/(G sr)).
+    e->noteOn (64, 0.5f);
+    EXPECT_EQ (v.note, 64);
+    EXPECT_EQ (v.stage, stage);
+    EXPECT_EQ (v.velocity, 0.5f);
+    run (*e, 1, p.data());
+    EXPECT_DOUBLE_EQ (v.pitch, 60.0 + 4.0 * (1.0 - std::exp (-1.0 / ((double) 0.08f * 48000.0))));
+    EXPECT_GT (v.level, levelBefore * 0.95f);
+    EXPECT_EQ (e->activeVoices(), 1);
+    run (*e, 48000, p.data());
+    EXPECT_NEAR (v.pitch, 64.0, 1e-4); // 4 e^(-12.5) away after one second
+
+    // Releasing E returns to C, still held, with C's velocity; releasing C starts the release.
+    e->noteOff (64);
+    EXPECT_EQ (v.note, 60);
+    EXPECT_TRUE (v.gate);
+    EXPECT_NE (v.stage, 4);
+    EXPECT_EQ (v.velocity, 0.9f);
+    e->noteOff (60);
+    EXPECT_FALSE (v.gate);
+    EXPECT_EQ (v.stage, 4);
+
+    // A key after the release has freed the voice starts a fresh attack at its own pitch.
+    run (*e, 48000, p.data());
+    EXPECT_EQ (e->activeVoices(), 0);
+    e->noteOn (48, 1.0f);
+    EXPECT_EQ (v.pitch, 48.0);
+    EXPECT_EQ (v.level, 0.0f);
+    EXPECT_EQ (v.stage, 1);
+}
+
+TEST (InstrumentEngine, LanquistWithoutSubOrPulseIsAPlainSawIntoTheFilter)
+{
+    // shape 0 and sub 0: the pulse width no longer matters, and the output is the saw alone.
+    auto p = defaults (56);
+    parameter (56, "shape", p, 0.0f);
+    parameter (56, "sub", p, 0.0f);
+    parameter (56, "pulse", p, 0.1f);
+    const std::vector<Event> notes { { 0, Event::on, 45, 1.0f }, { 5000, Event::on, 57, 0.5f }, { 9000, Event::off, 57 } };
+    auto a = makeEngine (56, 48000.0);
+    const auto narrow = play (*a, notes, 12000, p.data());
+    parameter (56, "pulse", p, 0.9f);
+    auto b = makeEngine (56, 48000.0);
+    const auto wide = play (*b, notes, 12000, p.data());
+    EXPECT_EQ (narrow.left, wide.left);
+
+    parameter (56, "shape", p, 0.5f);
+    auto c = makeEngine (56, 48000.0);
+    EXPECT_NE (play (*c, notes, 12000, p.data()).left, wide.left);
 }

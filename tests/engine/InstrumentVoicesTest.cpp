@@ -70,3 +70,4 @@ void expectTwin (int id)
 } // namespace
 
 TEST (InstrumentVoices, KorvithMatchesTheReferenceSampleForSample) { expectTwin (55); }
+TEST (InstrumentVoices, LanquistMatchesTheReferenceSampleForSample) { expectTwin (56); }

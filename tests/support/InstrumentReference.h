@@ -174,6 +174,8 @@ inline float svfRef (RefVoice& v, float x, double cutoff, double resonance, doub
     const double lp = v.s2 + g * bp;
     v.s1 = (float) (2.0 * bp - v.s1);
     v.s2 = (float) (2.0 * lp - v.s2);
+    if (std::fabs (v.s1) < 1e-20f) v.s1 = 0.0f; // flushed, as the engine's filter states
+    if (std::fabs (v.s2) < 1e-20f) v.s2 = 0.0f;
     return (float) lp;
 }
 
@@ -278,12 +280,19 @@ public:
         for (auto& v : voices)
         {
             if (v.note == -1) continue;
+            if (mono())
+            {
+                const double G = P[id == 56 ? 11 : 8];
+                v.pitch = G > 0.0 ? v.pitch + (v.note - v.pitch) * (1.0 - std::exp (-1.0 / (G * sr))) : v.note;
+            }
             const double f = std::min (0.44 * sr, 440.0 * std::exp2 ((v.pitch + bendSt - 69.0) / 12.0));
             if (id != 61 && ! envelope (v, P)) continue;
             double pan = 0.0;
             float s = 0.0f;
             if (id == 55) s = korvith (v, f, P, pan);
-            const float c = id == 61 ? s * v.velocity : s * v.level * v.velocity;
+            if (id == 56) s = lanquist (v, f, P);
+            float c = id == 61 ? s * v.velocity : s * v.level * v.velocity;
+            if (std::fabs (c) < 1e-20f) c = 0.0f;
             v.time += 1.0 / sr;
             L += c * (float) std::sqrt ((1.0 - pan) / 2.0);
             R += c * (float) std::sqrt ((1.0 + pan) / 2.0);
@@ -330,6 +339,16 @@ private:
         const double cutoff = P[8] * std::exp2 ((v.note - 60) * (double) P[11] / 12.0 + v.level * (double) P[10]);
         pan = ((v.note % 7) / 3.0 - 1.0) * P[14] * 0.7;
         return svfRef (v, (float) ((o1 + o2) / 2.0), cutoff, P[9], sr);
+    }
+
+    float lanquist (RefVoice& v, double f, const std::vector<float>& P)
+    {
+        const BlepOut main = blepOsc (v.ph[0], f, sr, P[6]);
+        const BlepOut sub = blepOsc (v.ph[1], f / 2.0, sr, 0.5);
+        const double o = main.saw + (main.pulse - main.saw) * P[5];
+        const double driven = (o + P[7] * sub.pulse) / (1.0 + P[7]) * (P[12] + 1.0);
+        const float u = (float) std::tanh ((double) (float) driven);
+        return svfRef (v, u, P[8] * std::exp2 (v.level * (double) P[10]), P[9], sr);
     }
 
     int id;
