@@ -385,6 +385,7 @@ void InstrumentEngine::process (float* left, float* right, const float* params) 
         {
             case 55: m = korvith (v, f, p); break;
             case 56: m = lanquist (v, f, p); break;
+            case 57: m = marrowen (v, f, p); break;
             default: break;
         }
         if (v.note < 0) // a drum piece that has rung out

@@ -194,6 +194,7 @@ struct PitchCase
 const std::vector<PitchCase> pitchCases {
     { 55, { { "detune", 0.0f }, { "lfodepth", 0.0f }, { "sustain", 1.0f } } },
     { 56, { { "sub", 0.0f }, { "sustain", 1.0f } } },
+    { 57, { { "index2", 0.0f }, { "index3", 0.0f }, { "index4", 0.0f }, { "sustain", 1.0f } } },
 };
 
 TEST (InstrumentEngine, A4MeasuresFourFortyAndTheWheelTopAWholeToneUp)
@@ -301,4 +302,30 @@ TEST (InstrumentEngine, LanquistWithoutSubOrPulseIsAPlainSawIntoTheFilter)
     parameter (56, "shape", p, 0.5f);
     auto c = makeEngine (56, 48000.0);
     EXPECT_NE (play (*c, notes, 12000, p.data()).left, wide.left);
+}
+
+TEST (InstrumentEngine, MarrowenWithoutModulationIsASineAtRatioOneAndAlgorithmBlendsInOperatorThree)
+{
+    auto p = defaults (57);
+    for (const char* name : { "index2", "index3", "index4", "feedback" })
+        parameter (57, name, p, 0.0f);
+    parameter (57, "sustain", p, 1.0f);
+    parameter (57, "ratio1", p, 2.0f);
+    parameter (57, "ratio3", p, 3.0f);
+    for (const float algorithm : { 0.0f, 1.0f })
+    {
+        parameter (57, "algorithm", p, algorithm);
+        auto e = makeEngine (57, 48000.0);
+        const auto out = play (*e, { { 0, Event::on, 57, 1.0f } }, 48000, p.data());
+        // The sine at 2 x 220 Hz; with algorithm 1 half of it plus half of operator 3 at 660 Hz.
+        EXPECT_NEAR (measureFrequency (out.left, 48000.0, 440.0, 24000), 440.0, 0.01);
+        double peak = 0.0;
+        for (size_t i = 24000; i < 48000; ++i)
+            peak = std::max (peak, (double) std::fabs (out.left[i]));
+        const double sine = 0.35 * std::pow (10.0, -9.0 / 20.0) * std::sqrt (0.5); // -9 dB, centre pan
+        if (algorithm == 0.0f)
+            EXPECT_NEAR (peak, sine, sine * 0.01);
+        else
+            EXPECT_NEAR (measureFrequency (out.left, 48000.0, 660.0, 24000), 660.0, 0.01);
+    }
 }

@@ -291,11 +291,21 @@ public:
             float s = 0.0f;
             if (id == 55) s = korvith (v, f, P, pan);
             if (id == 56) s = lanquist (v, f, P);
+            if (id == 57) s = marrowen (v, f, P);
             float c = id == 61 ? s * v.velocity : s * v.level * v.velocity;
             if (std::fabs (c) < 1e-20f) c = 0.0f;
             v.time += 1.0 / sr;
             L += c * (float) std::sqrt ((1.0 - pan) / 2.0);
             R += c * (float) std::sqrt ((1.0 + pan) / 2.0);
+        }
+        if (id == 57 || id == 62)
+        {
+            postL = postL + 0.89585245f * (L - postL);
+            postR = postR + 0.89585245f * (R - postR);
+            if (std::fabs (postL) < 1e-25f) postL = 0.0f;
+            if (std::fabs (postR) < 1e-25f) postR = 0.0f;
+            L = postL;
+            R = postR;
         }
         const float gain = (float) std::pow (10.0, (double) (0.05f * P[0])) * (mono() ? 0.8f : 0.35f);
         *left = L * gain;
@@ -349,6 +359,29 @@ private:
         const double driven = (o + P[7] * sub.pulse) / (1.0 + P[7]) * (P[12] + 1.0);
         const float u = (float) std::tanh ((double) (float) driven);
         return svfRef (v, u, P[8] * std::exp2 (v.level * (double) P[10]), P[9], sr);
+    }
+
+    float marrowen (RefVoice& v, double f, const std::vector<float>& P)
+    {
+        const double E = P[15] + (1.0 - P[15]) * std::exp (-v.time / P[14]);
+        double total = 0.0;
+        for (int half = 0; half < 2; ++half)
+        {
+            const double b = v.feedback;
+            const double op4 = std::sin (2.0 * pi * v.ph[3] + P[12] * b);
+            const double op3 = std::sin (2.0 * pi * v.ph[2] + P[11] * E * op4);
+            const double op2 = std::sin (2.0 * pi * v.ph[1] + P[10] * E * op3);
+            const double chain = std::sin (2.0 * pi * v.ph[0] + P[9] * E * op2);
+            const double pair = std::sin (2.0 * pi * v.ph[0] + P[9] * E * std::sin (2.0 * pi * v.ph[1]));
+            total += chain + ((pair + op3) / 2.0 - chain) * P[13];
+            for (int k = 1; k <= 4; ++k)
+            {
+                v.ph[k - 1] += std::min (P[(size_t) (4 + k)] * f, 0.8 * sr) / (2.0 * sr);
+                if (v.ph[k - 1] >= 1.0) v.ph[k - 1] -= 1.0;
+            }
+            v.feedback = (float) op4;
+        }
+        return (float) (total / 2.0);
     }
 
     int id;
