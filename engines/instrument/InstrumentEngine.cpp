@@ -348,6 +348,8 @@ void InstrumentEngine::process (float* left, float* right, const float* params) 
 
     if (id == 55)
         vibrato = std::exp2 (std::sin (instrument::twoPi * lfoPhase) * (double) p[ip::korvith::lfoDepth] / 12.0);
+    if (id == 58)
+        updateScan (p);
     if (id == 60)
         advanceWheels();
 
@@ -386,6 +388,7 @@ void InstrumentEngine::process (float* left, float* right, const float* params) 
             case 55: m = korvith (v, f, p); break;
             case 56: m = lanquist (v, f, p); break;
             case 57: m = marrowen (v, f, p); break;
+            case 58: m = nessary (v, f, p); break;
             default: break;
         }
         if (v.note < 0) // a drum piece that has rung out
@@ -423,7 +426,6 @@ void InstrumentEngine::process (float* left, float* right, const float* params) 
 }
 
 // Models still to come.
-void InstrumentEngine::buildTables() noexcept {}
 void InstrumentEngine::advanceWheels() noexcept {}
 
 } // namespace vendrelsuite

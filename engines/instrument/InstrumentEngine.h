@@ -59,6 +59,7 @@ public:
         // a bit of the output: the base frequency of pitch + bend, the filter's tan of a cutoff.
         double frequencyKey = -1.0e300, frequency = 0.0;
         double cutoffKey = -1.0, cutoffG = 0.0;
+        double mipKey = -1.0, mipLevel = 1.0; // Nessary's table level for a frequency
     };
 
     // Read-only views for tests and the editor.
@@ -128,6 +129,14 @@ private:
     double vibrato = 1.0;                      // Korvith's 2^(lfo depth), once per call
     float glideTime = -1.0f;
     double glideFraction = 1.0;
+
+    // Nessary's scan position, once per call: family and table pair with their blends.
+    struct Scan
+    {
+        int family = 0, table = 0;
+        double familyBlend = 0.0, tableBlend = 0.0;
+    } scan;
+    void updateScan (const float* p) noexcept;
 
     // Palowin's tonewheels: frequency table, phases, outputs; the bend they were last scaled by.
     double wheelFrequencies[wheelCount] {};

@@ -195,6 +195,7 @@ const std::vector<PitchCase> pitchCases {
     { 55, { { "detune", 0.0f }, { "lfodepth", 0.0f }, { "sustain", 1.0f } } },
     { 56, { { "sub", 0.0f }, { "sustain", 1.0f } } },
     { 57, { { "index2", 0.0f }, { "index3", 0.0f }, { "index4", 0.0f }, { "sustain", 1.0f } } },
+    { 58, { { "sustain", 1.0f }, { "scandepth", 0.0f } } },
 };
 
 TEST (InstrumentEngine, A4MeasuresFourFortyAndTheWheelTopAWholeToneUp)
@@ -328,4 +329,20 @@ TEST (InstrumentEngine, MarrowenWithoutModulationIsASineAtRatioOneAndAlgorithmBl
         else
             EXPECT_NEAR (measureFrequency (out.left, 48000.0, 660.0, 24000), 660.0, 0.01);
     }
+}
+
+TEST (InstrumentEngine, NessaryLowNotesReadLevelOneWithItsSixtyFourHarmonics)
+{
+    // Note 21 (27.5 Hz): 128 harmonics would fit, yet level 1 is the richest that is read, so
+    // harmonic 100 is absent while harmonic 60 is there.
+    auto p = defaults (58);
+    parameter (58, "sustain", p, 1.0f);
+    parameter (58, "scandepth", p, 0.0f);
+    parameter (58, "cutoff", p, 18000.0f);
+    parameter (58, "resonance", p, 0.0f);
+    auto e = makeEngine (58, 48000.0);
+    const auto out = play (*e, { { 0, Event::on, 21, 1.0f } }, 48000, p.data());
+    const double h10 = magnitudeAt (out.left, 48000.0, 275.0, 16000, 32000);
+    EXPECT_GT (magnitudeAt (out.left, 48000.0, 60 * 27.5, 16000, 32000), h10 * 1e-2);
+    EXPECT_LT (magnitudeAt (out.left, 48000.0, 100 * 27.5, 16000, 32000), h10 * 1e-4);
 }

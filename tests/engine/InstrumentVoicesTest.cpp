@@ -72,3 +72,4 @@ void expectTwin (int id)
 TEST (InstrumentVoices, KorvithMatchesTheReferenceSampleForSample) { expectTwin (55); }
 TEST (InstrumentVoices, LanquistMatchesTheReferenceSampleForSample) { expectTwin (56); }
 TEST (InstrumentVoices, MarrowenMatchesTheReferenceSampleForSample) { expectTwin (57); }
+TEST (InstrumentVoices, NessaryMatchesTheReferenceSampleForSample) { expectTwin (58); }

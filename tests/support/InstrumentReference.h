@@ -123,6 +123,16 @@ inline double measureFrequency (const std::vector<float>& x, double rate, double
     return guess + turn * rate / (2.0 * pi * (double) gap);
 }
 
+// Magnitude of the Hann-windowed DFT at a frequency, over n samples from `from`.
+inline double magnitudeAt (const std::vector<float>& x, double rate, double frequency, size_t from, size_t n)
+{
+    std::complex<double> sum;
+    for (size_t k = 0; k < n; ++k)
+        sum += (0.5 - 0.5 * std::cos (2.0 * pi * (double) k / (double) n)) * (double) x[from + k]
+             * std::polar (1.0, -2.0 * pi * frequency * (double) k / rate);
+    return std::abs (sum);
+}
+
 inline double cents (double f, double reference) { return 1200.0 * std::log2 (f / reference); }
 
 //==============================================================================
@@ -185,6 +195,8 @@ public:
     Reference (int productId, double sampleRate) : id (productId), sr (sampleRate), voices (16)
     {
         desc = vendrelsuite::describeInstrument (id);
+        if (id == 58)
+            buildTables();
     }
 
     bool mono() const { return id == 56 || id == 62; }
@@ -273,6 +285,7 @@ public:
         }
         double lfoRate = 0.0;
         if (id == 55) lfoRate = P[12];
+        if (id == 58) lfoRate = P[10];
         lfo += lfoRate / sr;
         if (lfo >= 1.0) lfo -= 1.0;
 
@@ -292,6 +305,7 @@ public:
             if (id == 55) s = korvith (v, f, P, pan);
             if (id == 56) s = lanquist (v, f, P);
             if (id == 57) s = marrowen (v, f, P);
+            if (id == 58) s = nessary (v, f, P);
             float c = id == 61 ? s * v.velocity : s * v.level * v.velocity;
             if (std::fabs (c) < 1e-20f) c = 0.0f;
             v.time += 1.0 / sr;
@@ -384,6 +398,62 @@ private:
         return (float) (total / 2.0);
     }
 
+    // The spectral tables straight from the sums, each level on its own.
+    void buildTables()
+    {
+        tables.assign (3 * 3 * 8 * 1025, 0.0f);
+        for (int F = 0; F < 3; ++F)
+            for (int j = 0; j < 3; ++j)
+            {
+                std::vector<double> a (129);
+                double S = 0.0;
+                for (int m = 1; m <= 128; ++m)
+                {
+                    if (F == 0) a[(size_t) m] = std::pow ((double) m, -(1.2 + 0.45 * j)) * (1.0 + 0.35 * std::cos ((0.6 + 0.3 * j) * m));
+                    if (F == 1) a[(size_t) m] = (0.6 + 0.4 * std::cos (0.7 * m + j)) * (m % 2 ? 1.0 : 0.12) * std::exp (-m / (8.0 + 14.0 * j)) / std::sqrt ((double) m);
+                    if (F == 2) a[(size_t) m] = (std::exp (-((m - 5.0 * j - 3.0) / 3.0) * ((m - 5.0 * j - 3.0) / 3.0)) + 0.2) * std::pow ((double) m, -1.1);
+                    S += std::fabs (a[(size_t) m]);
+                }
+                for (int L = 0; L < 8; ++L)
+                    for (int i = 0; i < 1024; ++i)
+                    {
+                        double sum = 0.0;
+                        for (int m = 1; m <= (128 >> L); ++m)
+                            sum += a[(size_t) m] * std::sin (2.0 * pi * (double) ((m * i) % 1024) / 1024.0);
+                        table (F, j, L)[i] = (float) (sum / S);
+                        if (i == 0) table (F, j, L)[1024] = (float) (sum / S);
+                    }
+            }
+    }
+
+    float* table (int F, int j, int L) { return &tables[(size_t) (((F * 3 + j) * 8 + L) * 1025)]; }
+
+    float nessary (RefVoice& v, double f, const std::vector<float>& P)
+    {
+        double lv = 1.0;
+        if (128.0 * f > 0.45 * sr) lv = std::min (7.0, 1.0 + std::log2 (128.0 * f / (0.45 * sr)));
+        const int lo = (int) std::trunc (lv), hi = std::min (lo + 1, 7);
+        const double lb = lv - lo;
+        const int fa = std::min ((int) std::trunc (P[5]), 1);
+        const double fb = P[5] - fa;
+        double q = P[6] + P[11] * std::sin (2.0 * pi * lfo);
+        q = std::max (0.0, std::min (1.0, q));
+        q = std::pow (q, std::exp2 (2.0 * P[7] - 1.0));
+        const double x = 2.0 * q;
+        const int t = std::min ((int) std::trunc (x), 1);
+        const double tb = x - t;
+        const int i = (int) std::trunc (1024.0 * v.ph[0]);
+        const double fr = 1024.0 * v.ph[0] - i;
+        auto rd = [&] (int F, int T, int L) { float* s = table (F, T, L); return s[i] + ((double) s[i + 1] - s[i]) * fr; };
+        auto lvl = [&] (int F, int T) { return rd (F, T, lo) + (rd (F, T, hi) - rd (F, T, lo)) * lb; };
+        auto tab = [&] (int F) { return lvl (F, t) + (lvl (F, t + 1) - lvl (F, t)) * tb; };
+        const double value = tab (fa) + (tab (fa + 1) - tab (fa)) * fb;
+        v.ph[0] += f / sr;
+        if (v.ph[0] >= 1.0) v.ph[0] -= 1.0;
+        return svfRef (v, (float) value, P[8], P[9], sr);
+    }
+
+    std::vector<float> tables;
     int id;
     double sr;
     vendrelsuite::ProductDescriptor desc;
