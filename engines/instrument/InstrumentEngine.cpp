@@ -389,6 +389,7 @@ void InstrumentEngine::process (float* left, float* right, const float* params) 
             case 56: m = lanquist (v, f, p); break;
             case 57: m = marrowen (v, f, p); break;
             case 58: m = nessary (v, f, p); break;
+            case 59: m = orrindel (v, f, p); break;
             default: break;
         }
         if (v.note < 0) // a drum piece that has rung out

@@ -196,6 +196,7 @@ const std::vector<PitchCase> pitchCases {
     { 56, { { "sub", 0.0f }, { "sustain", 1.0f } } },
     { 57, { { "index2", 0.0f }, { "index3", 0.0f }, { "index4", 0.0f }, { "sustain", 1.0f } } },
     { 58, { { "sustain", 1.0f }, { "scandepth", 0.0f } } },
+    { 59, { { "sustain", 1.0f }, { "inharmonic", 0.0f }, { "tremdepth", 0.0f } } },
 };
 
 TEST (InstrumentEngine, A4MeasuresFourFortyAndTheWheelTopAWholeToneUp)
@@ -345,4 +346,34 @@ TEST (InstrumentEngine, NessaryLowNotesReadLevelOneWithItsSixtyFourHarmonics)
     const double h10 = magnitudeAt (out.left, 48000.0, 275.0, 16000, 32000);
     EXPECT_GT (magnitudeAt (out.left, 48000.0, 60 * 27.5, 16000, 32000), h10 * 1e-2);
     EXPECT_LT (magnitudeAt (out.left, 48000.0, 100 * 27.5, 16000, 32000), h10 * 1e-4);
+}
+
+TEST (InstrumentEngine, OrrindelTineModulationFadesSoSustainedNotesTurnSineLike)
+{
+    // Tone 0 leaves the fundamental and its modulation by partial 1. Against the same note with
+    // "tine" 0 (no modulation) the difference is large at the strike and has faded (e^(-6 t))
+    // a second later.
+    auto p = defaults (59);
+    parameter (59, "tone", p, 0.0f);
+    parameter (59, "sustain", p, 1.0f);
+    parameter (59, "decay", p, 12.0f);
+    parameter (59, "tremdepth", p, 0.0f);
+    std::vector<float> out[2];
+    for (const float tine : { 0.0f, 1.0f })
+    {
+        parameter (59, "tine", p, tine);
+        auto e = makeEngine (59, 48000.0);
+        out[tine > 0.0f ? 1 : 0] = play (*e, { { 0, Event::on, 57, 1.0f } }, 72000, p.data()).left;
+    }
+    auto difference = [&] (size_t from) {
+        double d = 0.0, peak = 0.0;
+        for (size_t i = from; i < from + 2000; ++i)
+        {
+            d = std::max (d, (double) std::fabs (out[1][i] - out[0][i]));
+            peak = std::max (peak, (double) std::fabs (out[0][i]));
+        }
+        return d / peak;
+    };
+    EXPECT_GT (difference (500), 0.5);
+    EXPECT_LT (difference (60000), 1e-2);
 }

@@ -73,3 +73,4 @@ TEST (InstrumentVoices, KorvithMatchesTheReferenceSampleForSample) { expectTwin 
 TEST (InstrumentVoices, LanquistMatchesTheReferenceSampleForSample) { expectTwin (56); }
 TEST (InstrumentVoices, MarrowenMatchesTheReferenceSampleForSample) { expectTwin (57); }
 TEST (InstrumentVoices, NessaryMatchesTheReferenceSampleForSample) { expectTwin (58); }
+TEST (InstrumentVoices, OrrindelMatchesTheReferenceSampleForSample) { expectTwin (59); }

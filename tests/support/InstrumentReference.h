@@ -286,6 +286,7 @@ public:
         double lfoRate = 0.0;
         if (id == 55) lfoRate = P[12];
         if (id == 58) lfoRate = P[10];
+        if (id == 59) lfoRate = P[8];
         lfo += lfoRate / sr;
         if (lfo >= 1.0) lfo -= 1.0;
 
@@ -306,6 +307,7 @@ public:
             if (id == 56) s = lanquist (v, f, P);
             if (id == 57) s = marrowen (v, f, P);
             if (id == 58) s = nessary (v, f, P);
+            if (id == 59) s = orrindel (v, f, P, pan);
             float c = id == 61 ? s * v.velocity : s * v.level * v.velocity;
             if (std::fabs (c) < 1e-20f) c = 0.0f;
             v.time += 1.0 / sr;
@@ -451,6 +453,30 @@ private:
         v.ph[0] += f / sr;
         if (v.ph[0] >= 1.0) v.ph[0] -= 1.0;
         return svfRef (v, (float) value, P[8], P[9], sr);
+    }
+
+    float orrindel (RefVoice& v, double f, const std::vector<float>& P, double& pan)
+    {
+        const double ratio[] = { 1.0, 2.0, 3.98, 7.03 };
+        double sum = 0.0;
+        const double phase1 = v.ph[1];
+        for (int k = 0; k < 4; ++k)
+        {
+            const double F = (1.0 + k * k * (double) P[7]) * ratio[k] * f;
+            const double A = std::exp (-(1.0 + 1.8 * k) * v.time / P[2]);
+            if (F < 0.45 * sr)
+            {
+                if (k == 0)
+                    sum += std::sin (2.0 * pi * v.ph[0] + std::exp (-6.0 * v.time) * 2.0 * P[6] * v.velocity * std::sin (2.0 * pi * phase1)) * A;
+                else
+                    sum += std::sin (2.0 * pi * v.ph[k]) * ((double) P[6] * P[5] / (k + 1)) * A;
+            }
+            v.ph[k] += std::min (F, 0.45 * sr) / sr;
+            if (v.ph[k] >= 1.0) v.ph[k] -= 1.0;
+        }
+        pan = (v.note - 60) / 240.0;
+        const float th = (float) std::tanh ((double) (float) ((P[10] + 1.0) * sum));
+        return (float) ((1.0 - (0.5 * std::sin (2.0 * pi * lfo) + 0.5) * P[9]) * th / (0.5 * P[10] + 1.0));
     }
 
     std::vector<float> tables;
