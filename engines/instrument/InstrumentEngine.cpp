@@ -351,7 +351,7 @@ void InstrumentEngine::process (float* left, float* right, const float* params) 
     if (id == 58)
         updateScan (p);
     if (id == 60)
-        advanceWheels();
+        advanceWheels (p);
 
     const bool mono = isMonophonic();
     if (mono)
@@ -390,6 +390,7 @@ void InstrumentEngine::process (float* left, float* right, const float* params) 
             case 57: m = marrowen (v, f, p); break;
             case 58: m = nessary (v, f, p); break;
             case 59: m = orrindel (v, f, p); break;
+            case 60: m = palowin (v, p); break;
             default: break;
         }
         if (v.note < 0) // a drum piece that has rung out
@@ -425,8 +426,5 @@ void InstrumentEngine::process (float* left, float* right, const float* params) 
     *left = outL * outputGain;
     *right = outR * outputGain;
 }
-
-// Models still to come.
-void InstrumentEngine::advanceWheels() noexcept {}
 
 } // namespace vendrelsuite

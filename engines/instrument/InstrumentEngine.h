@@ -93,7 +93,7 @@ private:
     bool stepEnvelope (Voice& v, const float* p) noexcept;
     void updateEnvelope (const float* p) noexcept;
     void buildTables() noexcept;
-    void advanceWheels() noexcept;
+    void advanceWheels (const float* p) noexcept;
 
     ModelOutput korvith (Voice& v, double f, const float* p) noexcept;
     ModelOutput lanquist (Voice& v, double f, const float* p) noexcept;
@@ -143,7 +143,10 @@ private:
     double wheelPhases[wheelCount] {};
     double wheelSteps[wheelCount] {};
     float wheelOutputs[wheelCount] {};
+    bool wheelAudible[wheelCount] {};
     double wheelBend = 1.0e300;
+    float drawbarValues[9] { -1, -1, -1, -1, -1, -1, -1, -1, -1 }, drawbarGains[9] {};
+    double rotaryPan = 0.0;
 
     // Nessary's spectral tables: family, table, level, sample.
     bool tablesBuilt = false;

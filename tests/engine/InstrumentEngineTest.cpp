@@ -197,6 +197,7 @@ const std::vector<PitchCase> pitchCases {
     { 57, { { "index2", 0.0f }, { "index3", 0.0f }, { "index4", 0.0f }, { "sustain", 1.0f } } },
     { 58, { { "sustain", 1.0f }, { "scandepth", 0.0f } } },
     { 59, { { "sustain", 1.0f }, { "inharmonic", 0.0f }, { "tremdepth", 0.0f } } },
+    { 60, { { "draw16", 0.0f }, { "draw513", 0.0f }, { "percussion", 0.0f }, { "leakage", 0.0f } } },
 };
 
 TEST (InstrumentEngine, A4MeasuresFourFortyAndTheWheelTopAWholeToneUp)
@@ -376,4 +377,34 @@ TEST (InstrumentEngine, OrrindelTineModulationFadesSoSustainedNotesTurnSineLike)
     };
     EXPECT_GT (difference (500), 0.5);
     EXPECT_LT (difference (60000), 1e-2);
+}
+
+TEST (InstrumentEngine, PalowinDrawbarsPercussionAndLeakage)
+{
+    auto p = defaults (60);
+    for (int i = 5; i <= 13; ++i)
+        p[(size_t) i] = 0.0f;
+    parameter (60, "percussion", p, 0.0f);
+    parameter (60, "leakage", p, 0.0f);
+    parameter (60, "depth", p, 0.0f);
+    parameter (60, "output", p, 0.0f);
+    const std::vector<Event> chord { { 0, Event::on, 48, 1.0f }, { 0, Event::on, 55, 1.0f }, { 0, Event::on, 69, 1.0f } };
+
+    // Every drawbar, percussion and leakage at 0: silence, with voices sounding.
+    auto silent = makeEngine (60, 48000.0);
+    const auto quiet = play (*silent, chord, 4800, p.data());
+    EXPECT_EQ (silent->activeVoices(), 3);
+    for (const float x : quiet.left)
+        ASSERT_EQ (x, 0.0f);
+
+    // "draw8" alone at 8: the key's wheel, a sine of amplitude 0.23 (times the output stage's
+    // 0.35 and the centre pan's sqrt(1/2)) at the key's pitch.
+    parameter (60, "draw8", p, 8.0f);
+    auto e = makeEngine (60, 48000.0);
+    const auto out = play (*e, { { 0, Event::on, 69, 1.0f } }, 48000, p.data());
+    double peak = 0.0;
+    for (size_t i = 4800; i < out.left.size(); ++i)
+        peak = std::max (peak, (double) std::fabs (out.left[i]));
+    EXPECT_NEAR (peak, 0.23 * 0.35 * std::sqrt (0.5), 1e-4);
+    EXPECT_NEAR (measureFrequency (out.left, 48000.0, 440.0, 24000), 440.0, 0.01);
 }

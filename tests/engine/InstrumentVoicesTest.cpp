@@ -74,3 +74,4 @@ TEST (InstrumentVoices, LanquistMatchesTheReferenceSampleForSample) { expectTwin
 TEST (InstrumentVoices, MarrowenMatchesTheReferenceSampleForSample) { expectTwin (57); }
 TEST (InstrumentVoices, NessaryMatchesTheReferenceSampleForSample) { expectTwin (58); }
 TEST (InstrumentVoices, OrrindelMatchesTheReferenceSampleForSample) { expectTwin (59); }
+TEST (InstrumentVoices, PalowinMatchesTheReferenceSampleForSample) { expectTwin (60); }

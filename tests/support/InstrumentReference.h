@@ -287,8 +287,17 @@ public:
         if (id == 55) lfoRate = P[12];
         if (id == 58) lfoRate = P[10];
         if (id == 59) lfoRate = P[8];
+        if (id == 60) lfoRate = P[18];
         lfo += lfoRate / sr;
         if (lfo >= 1.0) lfo -= 1.0;
+        if (id == 60)
+            for (int i = 0; i < 176; ++i)
+            {
+                const double F = 440.0 * std::exp2 ((i - 81) / 12.0) * std::exp2 (bendSt / 12.0);
+                wheels[i] = F < 0.45 * sr ? (float) std::sin (2.0 * pi * wheelPhase[i]) : 0.0f;
+                wheelPhase[i] += F / sr;
+                wheelPhase[i] -= std::floor (wheelPhase[i]);
+            }
 
         float L = 0.0f, R = 0.0f;
         for (auto& v : voices)
@@ -308,6 +317,7 @@ public:
             if (id == 57) s = marrowen (v, f, P);
             if (id == 58) s = nessary (v, f, P);
             if (id == 59) s = orrindel (v, f, P, pan);
+            if (id == 60) s = palowin (v, P, pan);
             float c = id == 61 ? s * v.velocity : s * v.level * v.velocity;
             if (std::fabs (c) < 1e-20f) c = 0.0f;
             v.time += 1.0 / sr;
@@ -479,6 +489,26 @@ private:
         return (float) ((1.0 - (0.5 * std::sin (2.0 * pi * lfo) + 0.5) * P[9]) * th / (0.5 * P[10] + 1.0));
     }
 
+    float palowin (RefVoice& v, const std::vector<float>& P, double& pan)
+    {
+        auto W = [&] (int k) { return wheels[v.note + k + 12]; };
+        auto g = [] (float d) {
+            if (d <= 0.0f) return 0.0f;
+            float gain = (float) std::pow (10.0, (double) (0.15f * (d - 8.0f)));
+            if (d < 1.0f) gain *= d;
+            return gain;
+        };
+        const int feet[] = { -12, 7, 0, 12, 19, 24, 28, 31, 36 };
+        float total = 0.0f;
+        for (int j = 0; j < 9; ++j)
+            total += g (P[(size_t) (5 + j)]) * W (feet[j]);
+        const float perc = (float) (P[14] * std::exp (-v.time / P[16])) * (P[15] >= 2.5f ? W (19) : W (12));
+        pan = 0.7 * P[19] * std::sin (2.0 * pi * lfo);
+        return 0.23f * (total + perc + P[17] * W (1));
+    }
+
+    float wheels[176] {};
+    double wheelPhase[176] {};
     std::vector<float> tables;
     int id;
     double sr;
