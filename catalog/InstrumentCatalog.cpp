@@ -150,6 +150,7 @@ constexpr CatalogRow rows[] = {
     makeRow (58, "Nessary", "Original spectral tables with mip interpolation", 0xff7db7c7u, nessaryParameters),
     makeRow (59, "Orrindel", "Struck tine modes and velocity FM", 0xffc9b98eu, orrindelParameters),
     makeRow (60, "Palowin", "Coherent tonewheels and nine drawbars", 0xffa77c4du, palowinParameters),
+    makeRow (61, "Quarrin", "GM kick, snare, clap, hats, toms and metal", 0xffc87843u, quarrinParameters),
 };
 
 } // namespace

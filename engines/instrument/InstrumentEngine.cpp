@@ -391,6 +391,7 @@ void InstrumentEngine::process (float* left, float* right, const float* params) 
             case 58: m = nessary (v, f, p); break;
             case 59: m = orrindel (v, f, p); break;
             case 60: m = palowin (v, p); break;
+            case 61: m = quarrin (v, p); break;
             default: break;
         }
         if (v.note < 0) // a drum piece that has rung out

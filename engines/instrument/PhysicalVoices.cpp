@@ -106,4 +106,97 @@ InstrumentEngine::ModelOutput InstrumentEngine::palowin (Voice& v, const float* 
     return { 0.23f * (sum + percussion + leakage), rotaryPan };
 }
 
+// Quarrin (61): one-shot drum pieces, no amplitude envelope. T = (tail + 0.5) decay scales
+// every piece's decay; the kit pitch scales every oscillator. Each voice draws one noise value
+// per call and keeps a one-pole low-pass of it; h = noise minus its low-pass is the bright part.
+InstrumentEngine::ModelOutput InstrumentEngine::quarrin (Voice& v, const float* p) noexcept
+{
+    namespace k = ip::quarrin;
+    const double t = v.time;
+    const double pf = std::exp2 ((double) p[k::pitch] / 12.0);
+    const double T = ((double) p[k::tail] + 0.5) * (double) p[ip::decay];
+    const double tone = p[k::tone], body = p[k::body];
+
+    const float r = nextNoise();
+    const double smoothing = 1.0 - std::exp (-twoPi * (10000.0 * tone + 900.0) / sampleRate);
+    v.noise = (float) ((double) v.noise + (double) (r - v.noise) * smoothing);
+    const double h = r - v.noise;
+
+    // Oscillator n at a frequency (capped at 0.45 sr): its sine, then its phase advances.
+    const double cap = 0.45 * sampleRate;
+    auto osc = [&] (int n, double frequency) {
+        const double s = std::sin (twoPi * v.phases[n]);
+        instrument::advance (v.phases[n], std::min (frequency, cap) / sampleRate);
+        return s;
+    };
+
+    double out = 0.0;
+    switch (v.piece)
+    {
+        case instrument::kick:
+        {
+            const double s = osc (0, (125.0 * std::exp (-t / 0.025) + 48.0) * pf);
+            out = ((0.8 * body + 0.2) * s * std::exp (-t / (0.65 * T)) + (double) r * tone * 0.18 * std::exp (-t / 0.008)) * (double) p[k::kick];
+            break;
+        }
+        case instrument::snare:
+        {
+            const double s0 = osc (0, 180.0 * pf), s1 = osc (1, 330.0 * pf);
+            out = ((body * s0 + 0.2 * s1) * std::exp (-t / (0.17 * T)) + (0.3 + tone) * (double) v.noise * std::exp (-t / (0.32 * T))) * (double) p[k::snare];
+            break;
+        }
+        case instrument::clap:
+        {
+            // Three 5 ms bursts at 0, 11 and 23 ms over a longer room tail.
+            double envelope = std::exp (-t / 0.005);
+            if (t >= 0.011)
+                envelope += std::exp (-(t - 0.011) / 0.005);
+            if (t >= 0.023)
+                envelope += std::exp (-(t - 0.023) / 0.005);
+            envelope += 0.4 * std::exp (-t / (0.25 * T));
+            out = envelope * h * (double) p[k::clap];
+            break;
+        }
+        case instrument::tom:
+        {
+            const double base = 440.0 * std::exp2 ((double) (v.note + 3 - 69) / 12.0) * pf * (1.0 + 0.4 * std::exp (-t / 0.02));
+            const double s0 = osc (0, base), s1 = osc (1, 1.59 * base);
+            out = std::exp (-t / (0.55 * T)) * ((0.8 * body + 0.2) * s0 + 0.2 * s1) * (double) p[k::tom];
+            break;
+        }
+        case instrument::closedHat:
+        case instrument::openHat:
+        case instrument::cymbal:
+        {
+            // Six inharmonic sines multiplied together: a dense metallic spectrum.
+            constexpr double ratios[6] = { 1.0, 1.342, 1.791, 2.137, 2.641, 3.173 };
+            const bool cymbal = v.piece == instrument::cymbal;
+            const double base = (cymbal ? 1290.0 : 3700.0) * pf;
+            const double c = cymbal ? 1.5 : (v.piece == instrument::openHat ? 0.65 : 0.09);
+            const double level = cymbal ? p[k::metal] : p[k::hat];
+            double product = 1.0;
+            for (int n = 0; n < 6; ++n)
+                product *= osc (n, base * ratios[n]);
+            out = std::exp (-t / (c * T)) * (2.0 * product + 0.6 * h) * level;
+            break;
+        }
+        default: // cowbell
+        {
+            const double s0 = osc (0, 540.0 * pf), s1 = osc (1, 800.0 * pf), s2 = osc (2, 1130.0 * pf);
+            out = (s0 * s1 + 0.2 * s2) * std::exp (-t / (0.25 * T)) * (double) p[k::metal];
+            break;
+        }
+    }
+
+    if (t > std::max (0.1, 15.0 * T))
+    {
+        resetVoice (v); // rung out
+        return { 0.0f, 0.0 };
+    }
+    auto sample = (float) out;
+    if (t < (double) p[ip::attack])
+        sample = (float) ((double) sample * (t / (double) p[ip::attack]));
+    return { sample, 0.0 };
+}
+
 } // namespace vendrelsuite

@@ -408,3 +408,50 @@ TEST (InstrumentEngine, PalowinDrawbarsPercussionAndLeakage)
     EXPECT_NEAR (peak, 0.23 * 0.35 * std::sqrt (0.5), 1e-4);
     EXPECT_NEAR (measureFrequency (out.left, 48000.0, 440.0, 24000), 440.0, 0.01);
 }
+
+TEST (InstrumentEngine, QuarrinPiecesAreOneShotsAndTheClosedHatChokesTheOpenOne)
+{
+    const auto p = defaults (61);
+    auto e = makeEngine (61, 48000.0);
+    for (const int note : { 20, 34, 54, 58, 60, 127 })
+        e->noteOn (note, 1.0f);
+    EXPECT_EQ (e->activeVoices(), 0);
+
+    // Note-offs and zero velocities change nothing, sample for sample.
+    const std::vector<Event> hits { { 0, Event::on, 36, 1.0f }, { 200, Event::on, 49, 0.7f }, { 400, Event::on, 46, 0.9f } };
+    auto withOffs = hits;
+    withOffs.push_back ({ 300, Event::off, 36 });
+    withOffs.push_back ({ 500, Event::on, 49, 0.0f });
+    withOffs.push_back ({ 600, Event::off, 46 });
+    std::stable_sort (withOffs.begin(), withOffs.end(), [] (const Event& a, const Event& b) { return a.sample < b.sample; });
+    auto plain = makeEngine (61, 48000.0);
+    auto offs = makeEngine (61, 48000.0);
+    EXPECT_EQ (play (*plain, hits, 4000, p.data()).left, play (*offs, withOffs, 4000, p.data()).left);
+
+    // 42 and 44 cut a ringing open hat at once; the cymbal keeps ringing.
+    for (const int closed : { 42, 44 })
+    {
+        auto kit = makeEngine (61, 48000.0);
+        play (*kit, { { 0, Event::on, 46, 1.0f }, { 0, Event::on, 51, 1.0f } }, 2000, p.data());
+        ASSERT_EQ (kit->activeVoices(), 2);
+        kit->noteOn (closed, 1.0f);
+        EXPECT_EQ (voiceOf (*kit, 46), -1);
+        EXPECT_NE (voiceOf (*kit, 51), -1);
+        EXPECT_EQ (kit->voice (voiceOf (*kit, closed)).piece, 2);
+    }
+}
+
+TEST (InstrumentEngine, QuarrinKickFreesItselfAfterFifteenDecayTails)
+{
+    // decay 0.6 and tail 0.5: T = 0.6 s, so the kick is freed once its time passes 9 s.
+    const auto p = defaults (61);
+    auto e = makeEngine (61, 8000.0);
+    e->noteOn (36, 1.0f);
+    run (*e, 8000 * 9 - 10, p.data());
+    EXPECT_EQ (e->activeVoices(), 1);
+    run (*e, 20, p.data());
+    EXPECT_EQ (e->activeVoices(), 0);
+    float l = 1.0f, r = 1.0f;
+    e->process (&l, &r, p.data());
+    EXPECT_EQ (l, 0.0f);
+}

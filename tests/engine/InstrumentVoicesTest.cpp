@@ -75,3 +75,4 @@ TEST (InstrumentVoices, MarrowenMatchesTheReferenceSampleForSample) { expectTwin
 TEST (InstrumentVoices, NessaryMatchesTheReferenceSampleForSample) { expectTwin (58); }
 TEST (InstrumentVoices, OrrindelMatchesTheReferenceSampleForSample) { expectTwin (59); }
 TEST (InstrumentVoices, PalowinMatchesTheReferenceSampleForSample) { expectTwin (60); }
+TEST (InstrumentVoices, QuarrinMatchesTheReferenceSampleForSample) { expectTwin (61); }

@@ -318,6 +318,11 @@ public:
             if (id == 58) s = nessary (v, f, P);
             if (id == 59) s = orrindel (v, f, P, pan);
             if (id == 60) s = palowin (v, P, pan);
+            if (id == 61)
+            {
+                s = quarrin (v, P);
+                if (v.note == -1) continue;
+            }
             float c = id == 61 ? s * v.velocity : s * v.level * v.velocity;
             if (std::fabs (c) < 1e-20f) c = 0.0f;
             v.time += 1.0 / sr;
@@ -507,6 +512,73 @@ private:
         return 0.23f * (total + perc + P[17] * W (1));
     }
 
+    float noise()
+    {
+        seed ^= seed << 13;
+        seed ^= seed >> 17;
+        seed ^= seed << 5;
+        return (float) (seed >> 8) * 1.192093e-7f - 1.0f;
+    }
+
+    float quarrin (RefVoice& v, const std::vector<float>& P)
+    {
+        const double t = v.time, pf = std::exp2 (P[5] / 12.0), T = (P[4] + 0.5) * P[2];
+        const float r = noise();
+        v.noise = (float) (v.noise + (double) (r - v.noise) * (1.0 - std::exp (-2.0 * pi * (10000.0 * P[6] + 900.0) / sr)));
+        const double h = r - v.noise;
+        auto sine = [&] (int k, double F) {
+            const double s = std::sin (2.0 * pi * v.ph[k]);
+            v.ph[k] += std::min (F, 0.45 * sr) / sr;
+            if (v.ph[k] >= 1.0) v.ph[k] -= 1.0;
+            return s;
+        };
+        double out = 0.0;
+        if (v.piece == 0)
+        {
+            const double s = sine (0, (125.0 * std::exp (-t / 0.025) + 48.0) * pf);
+            out = ((0.8 * P[3] + 0.2) * s * std::exp (-t / (0.65 * T)) + r * (double) P[6] * 0.18 * std::exp (-t / 0.008)) * P[7];
+        }
+        else if (v.piece == 1)
+        {
+            const double a = sine (0, 180.0 * pf), b = sine (1, 330.0 * pf);
+            out = ((P[3] * a + 0.2 * b) * std::exp (-t / (0.17 * T)) + (0.3 + P[6]) * v.noise * std::exp (-t / (0.32 * T))) * P[8];
+        }
+        else if (v.piece == 4)
+        {
+            double env = std::exp (-t / 0.005);
+            if (t >= 0.011) env += std::exp (-(t - 0.011) / 0.005);
+            if (t >= 0.023) env += std::exp (-(t - 0.023) / 0.005);
+            env += 0.4 * std::exp (-t / (0.25 * T));
+            out = env * h * P[10];
+        }
+        else if (v.piece == 5)
+        {
+            const double base = 440.0 * std::exp2 ((v.note + 3 - 69) / 12.0) * pf * (1.0 + 0.4 * std::exp (-t / 0.02));
+            const double a = sine (0, base), b = sine (1, 1.59 * base);
+            out = std::exp (-t / (0.55 * T)) * ((0.8 * P[3] + 0.2) * a + 0.2 * b) * P[11];
+        }
+        else if (v.piece == 2 || v.piece == 3 || v.piece == 6)
+        {
+            const double B = v.piece == 6 ? 1290.0 : 3700.0;
+            const double c = v.piece == 2 ? 0.09 : (v.piece == 3 ? 0.65 : 1.5);
+            const double level = v.piece == 6 ? P[12] : P[9];
+            const double mult[] = { 1.0, 1.342, 1.791, 2.137, 2.641, 3.173 };
+            double prod = 1.0;
+            for (int k = 0; k < 6; ++k) prod *= sine (k, B * pf * mult[k]);
+            out = std::exp (-t / (c * T)) * (2.0 * prod + 0.6 * h) * level;
+        }
+        else
+        {
+            const double a = sine (0, 540.0 * pf), b = sine (1, 800.0 * pf), c = sine (2, 1130.0 * pf);
+            out = (a * b + 0.2 * c) * std::exp (-t / (0.25 * T)) * P[12];
+        }
+        if (t > std::max (0.1, 15.0 * T)) { v = RefVoice {}; return 0.0f; }
+        float s = (float) out;
+        if (t < P[1]) s = (float) (s * (t / P[1]));
+        return s;
+    }
+
+    std::uint32_t seed = 6464791u;
     float wheels[176] {};
     double wheelPhase[176] {};
     std::vector<float> tables;
