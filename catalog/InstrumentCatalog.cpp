@@ -151,6 +151,7 @@ constexpr CatalogRow rows[] = {
     makeRow (59, "Orrindel", "Struck tine modes and velocity FM", 0xffc9b98eu, orrindelParameters),
     makeRow (60, "Palowin", "Coherent tonewheels and nine drawbars", 0xffa77c4du, palowinParameters),
     makeRow (61, "Quarrin", "GM kick, snare, clap, hats, toms and metal", 0xffc87843u, quarrinParameters),
+    makeRow (62, "Rostelle", "Pitch-drop bass with legato glide", 0xffdc884au, rostelleParameters),
 };
 
 } // namespace

@@ -392,6 +392,7 @@ void InstrumentEngine::process (float* left, float* right, const float* params) 
             case 59: m = orrindel (v, f, p); break;
             case 60: m = palowin (v, p); break;
             case 61: m = quarrin (v, p); break;
+            case 62: m = rostelle (v, f, p); break;
             default: break;
         }
         if (v.note < 0) // a drum piece that has rung out

@@ -199,4 +199,27 @@ InstrumentEngine::ModelOutput InstrumentEngine::quarrin (Voice& v, const float* 
     return { sample, 0.0 };
 }
 
+// Rostelle (62): a sine whose pitch starts "drop" semitones high and falls back with the time
+// constant "dropdecay", driven through tanh at twice the rate (two sub-steps, averaged), with a
+// 4 ms noise click inside the drive.
+InstrumentEngine::ModelOutput InstrumentEngine::rostelle (Voice& v, double f, const float* p) noexcept
+{
+    namespace k = ip::rostelle;
+    const double semitones = (double) p[k::pitch] + (double) p[k::drop] * std::exp (-v.time / (double) p[k::dropDecay]);
+    const double frequency = std::min (0.44 * sampleRate, f * std::exp2 (semitones / 12.0));
+    const double step = frequency / (2.0 * sampleRate);
+    const double drive = (double) p[k::drive] + 1.0;
+    const double click = (double) p[k::click] * std::exp (-v.time / 0.004);
+
+    double sum = 0.0;
+    for (int sub = 0; sub < 2; ++sub)
+    {
+        const double s = std::sin (twoPi * v.phases[0]);
+        instrument::advance (v.phases[0], step);
+        const double r = nextNoise();
+        sum += 0.5 * (double) fp::tanhf ((float) (drive * (s + r * click)));
+    }
+    return { (float) sum, 0.0 };
+}
+
 } // namespace vendrelsuite

@@ -198,6 +198,7 @@ const std::vector<PitchCase> pitchCases {
     { 58, { { "sustain", 1.0f }, { "scandepth", 0.0f } } },
     { 59, { { "sustain", 1.0f }, { "inharmonic", 0.0f }, { "tremdepth", 0.0f } } },
     { 60, { { "draw16", 0.0f }, { "draw513", 0.0f }, { "percussion", 0.0f }, { "leakage", 0.0f } } },
+    { 62, { { "drop", 0.0f }, { "click", 0.0f }, { "sustain", 1.0f } } },
 };
 
 TEST (InstrumentEngine, A4MeasuresFourFortyAndTheWheelTopAWholeToneUp)
@@ -454,4 +455,25 @@ TEST (InstrumentEngine, QuarrinKickFreesItselfAfterFifteenDecayTails)
     float l = 1.0f, r = 1.0f;
     e->process (&l, &r, p.data());
     EXPECT_EQ (l, 0.0f);
+}
+
+TEST (InstrumentEngine, RostelleWithoutDropOrClickIsADrivenSineAtTheKeyPlusTune)
+{
+    auto p = defaults (62);
+    parameter (62, "drop", p, 0.0f);
+    parameter (62, "click", p, 0.0f);
+    parameter (62, "sustain", p, 1.0f);
+    parameter (62, "pitch", p, -12.0f);
+    auto e = makeEngine (62, 48000.0);
+    const auto out = play (*e, { { 0, Event::on, 81, 1.0f } }, 48000, p.data());
+    EXPECT_NEAR (measureFrequency (out.left, 48000.0, 440.0, 24000), 440.0, 0.01);
+
+    // With the drop the pitch starts an octave up and falls back within a few "dropdecay".
+    parameter (62, "drop", p, 12.0f);
+    parameter (62, "pitch", p, 0.0f);
+    parameter (62, "glide", p, 0.0f);
+    auto dropping = makeEngine (62, 48000.0);
+    const auto fall = play (*dropping, { { 0, Event::on, 57, 1.0f } }, 48000, p.data());
+    EXPECT_NEAR (measureFrequency (fall.left, 48000.0, 220.0, 24000), 220.0, 0.01);
+    EXPECT_GT (magnitudeAt (fall.left, 48000.0, 440.0, 0, 1024), magnitudeAt (fall.left, 48000.0, 220.0, 0, 1024));
 }

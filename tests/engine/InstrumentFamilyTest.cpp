@@ -65,6 +65,11 @@ std::vector<float> extreme (int id, int which)
 
 } // namespace
 
+TEST (InstrumentFamily, EveryProductHasItsRow)
+{
+    EXPECT_EQ (products().size(), 8u);
+}
+
 TEST (InstrumentFamily, NoNotesIsExactSilenceAtEveryRate)
 {
     for (const int id : products())

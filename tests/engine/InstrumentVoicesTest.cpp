@@ -76,3 +76,4 @@ TEST (InstrumentVoices, NessaryMatchesTheReferenceSampleForSample) { expectTwin 
 TEST (InstrumentVoices, OrrindelMatchesTheReferenceSampleForSample) { expectTwin (59); }
 TEST (InstrumentVoices, PalowinMatchesTheReferenceSampleForSample) { expectTwin (60); }
 TEST (InstrumentVoices, QuarrinMatchesTheReferenceSampleForSample) { expectTwin (61); }
+TEST (InstrumentVoices, RostelleMatchesTheReferenceSampleForSample) { expectTwin (62); }

@@ -318,6 +318,7 @@ public:
             if (id == 58) s = nessary (v, f, P);
             if (id == 59) s = orrindel (v, f, P, pan);
             if (id == 60) s = palowin (v, P, pan);
+            if (id == 62) s = rostelle (v, f, P);
             if (id == 61)
             {
                 s = quarrin (v, P);
@@ -576,6 +577,22 @@ private:
         float s = (float) out;
         if (t < P[1]) s = (float) (s * (t / P[1]));
         return s;
+    }
+
+    float rostelle (RefVoice& v, double f, const std::vector<float>& P)
+    {
+        const double F = std::min (0.44 * sr, f * std::exp2 ((P[5] + P[6] * std::exp (-v.time / P[7])) / 12.0));
+        double out = 0.0;
+        for (int half = 0; half < 2; ++half)
+        {
+            const double s = std::sin (2.0 * pi * v.ph[0]);
+            v.ph[0] += F / (2.0 * sr);
+            if (v.ph[0] >= 1.0) v.ph[0] -= 1.0;
+            const float r = noise();
+            const float y = (float) std::tanh ((double) (float) ((P[9] + 1.0) * (s + r * (P[10] * std::exp (-v.time / 0.004)))));
+            out += 0.5 * y;
+        }
+        return (float) out;
     }
 
     std::uint32_t seed = 6464791u;
