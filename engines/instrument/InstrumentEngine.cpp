@@ -288,6 +288,17 @@ float InstrumentEngine::filterSample (Voice& v, float x, double cutoff, float re
     return instrument::svfLowpass (v.filter, x, v.cutoffG, 2.0 - 1.85 * (double) resonance);
 }
 
+// 2^octaves, cached per voice: the sweep holds still while the envelope sustains.
+double InstrumentEngine::octavesUp (Voice& v, double octaves) noexcept
+{
+    if (octaves != v.octaveKey)
+    {
+        v.octaveKey = octaves;
+        v.octaveFactor = std::exp2 (octaves);
+    }
+    return v.octaveFactor;
+}
+
 //==============================================================================
 // Korvith (55): two detuned saw/pulse oscillators into the filter, whose cutoff follows the key
 // and opens with the amplitude envelope.
@@ -307,7 +318,7 @@ InstrumentEngine::ModelOutput InstrumentEngine::korvith (Voice& v, double f, con
     const auto x = (float) ((o1 + o2) / 2.0);
 
     const double octaves = (double) (v.note - 60) * (double) p[k::tracking] / 12.0 + (double) v.level * (double) p[k::filterEnv];
-    const double cutoff = (double) p[k::cutoff] * std::exp2 (octaves);
+    const double cutoff = (double) p[k::cutoff] * octavesUp (v, octaves);
     const float out = filterSample (v, x, cutoff, p[k::resonance]);
     return { out, ((double) (v.note % 7) / 3.0 - 1.0) * (double) p[k::spread] * 0.7 };
 }

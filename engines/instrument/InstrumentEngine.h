@@ -59,6 +59,7 @@ public:
         // a bit of the output: the base frequency of pitch + bend, the filter's tan of a cutoff.
         double frequencyKey = -1.0e300, frequency = 0.0;
         double cutoffKey = -1.0, cutoffG = 0.0;
+        double octaveKey = -1.0e300, octaveFactor = 1.0; // 2^octaves of the filter sweep
         double mipKey = -1.0, mipLevel = 1.0; // Nessary's table level for a frequency
     };
 
@@ -105,6 +106,7 @@ private:
     ModelOutput rostelle (Voice& v, double f, const float* p) noexcept;
 
     float filterSample (Voice& v, float x, double cutoff, float resonance) noexcept;
+    static double octavesUp (Voice& v, double octaves) noexcept;
 
     double sampleRate = 48000.0;
     double pitchBendSemitones = 0.0;

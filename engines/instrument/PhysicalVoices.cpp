@@ -52,30 +52,16 @@ InstrumentEngine::ModelOutput InstrumentEngine::orrindel (Voice& v, double f, co
     return { (float) (tremolo * (double) shaped / (0.5 * drive + 1.0)), (double) (v.note - 60) / 240.0 };
 }
 
+// Wheel offsets in semitones of the nine drawbars: 16', 5 1/3', 8', 4', 2 2/3', 2', 1 3/5',
+// 1 1/3', 1'.
+constexpr int drawbarOffsets[9] = { -12, 7, 0, 12, 19, 24, 28, 31, 36 };
+
 // Palowin (60): 176 shared tonewheels (MIDI notes -12 to 163, bent together) turn once per
 // call; every key reads the same wheel signals, so keys sharing a wheel stay phase-coherent.
 // Also the per-call drawbar gains and the rotary pan.
 void InstrumentEngine::advanceWheels (const float* p) noexcept
 {
     namespace k = ip::palowin;
-    if (pitchBendSemitones != wheelBend)
-    {
-        wheelBend = pitchBendSemitones;
-        const double bendFactor = std::exp2 (pitchBendSemitones / 12.0);
-        for (int i = 0; i < wheelCount; ++i)
-        {
-            const double frequency = wheelFrequencies[i] * bendFactor;
-            wheelAudible[i] = frequency < 0.45 * sampleRate;
-            wheelSteps[i] = frequency / sampleRate;
-        }
-    }
-    for (int i = 0; i < wheelCount; ++i)
-    {
-        wheelOutputs[i] = wheelAudible[i] ? (float) std::sin (twoPi * wheelPhases[i]) : 0.0f;
-        wheelPhases[i] += wheelSteps[i];
-        wheelPhases[i] -= std::floor (wheelPhases[i]);
-    }
-
     // 3 dB per drawbar step with 8 at unity, fading linearly to 0 below the first step.
     for (int j = 0; j < 9; ++j)
     {
@@ -87,19 +73,50 @@ void InstrumentEngine::advanceWheels (const float* p) noexcept
         }
     }
     rotaryPan = 0.7 * (double) p[k::depth] * std::sin (twoPi * lfoPhase);
+
+    if (pitchBendSemitones != wheelBend)
+    {
+        wheelBend = pitchBendSemitones;
+        const double bendFactor = std::exp2 (pitchBendSemitones / 12.0);
+        for (int i = 0; i < wheelCount; ++i)
+        {
+            const double frequency = wheelFrequencies[i] * bendFactor;
+            wheelAudible[i] = frequency < 0.45 * sampleRate;
+            wheelSteps[i] = frequency / sampleRate;
+        }
+    }
+
+    // Every wheel turns on every call, but only the wheels some sounding key reads with a
+    // nonzero gain need their sine: the others' outputs are multiplied by 0.
+    bool needed[wheelCount] {};
+    for (const auto& v : voices)
+        if (v.note >= 0)
+        {
+            bool* w = needed + v.note + 12;
+            for (int j = 0; j < 9; ++j)
+                w[drawbarOffsets[j]] = w[drawbarOffsets[j]] || drawbarGains[j] != 0.0f;
+            if (p[k::percussion] != 0.0f)
+                w[p[k::percHarmonic] >= 2.5f ? 19 : 12] = true;
+            if (p[k::leakage] != 0.0f)
+                w[1] = true;
+        }
+    for (int i = 0; i < wheelCount; ++i)
+    {
+        if (needed[i])
+            wheelOutputs[i] = wheelAudible[i] ? (float) std::sin (twoPi * wheelPhases[i]) : 0.0f;
+        wheelPhases[i] += wheelSteps[i];
+        wheelPhases[i] -= std::floor (wheelPhases[i]);
+    }
 }
 
 InstrumentEngine::ModelOutput InstrumentEngine::palowin (Voice& v, const float* p) noexcept
 {
     namespace k = ip::palowin;
-    // Wheel offsets in semitones of the nine drawbars: 16', 5 1/3', 8', 4', 2 2/3', 2', 1 3/5',
-    // 1 1/3', 1'.
-    constexpr int offsets[9] = { -12, 7, 0, 12, 19, 24, 28, 31, 36 };
     const float* wheel = wheelOutputs + v.note + 12; // wheel[k] is the wheel of note + k
 
     float sum = 0.0f;
     for (int j = 0; j < 9; ++j)
-        sum += drawbarGains[j] * wheel[offsets[j]];
+        sum += drawbarGains[j] * wheel[drawbarOffsets[j]];
     const float percussion = (float) ((double) p[k::percussion] * std::exp (-v.time / (double) p[k::percDecay]))
                            * wheel[p[k::percHarmonic] >= 2.5f ? 19 : 12];
     const float leakage = p[k::leakage] * wheel[1];

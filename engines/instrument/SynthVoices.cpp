@@ -28,7 +28,7 @@ InstrumentEngine::ModelOutput InstrumentEngine::lanquist (Voice& v, double f, co
 
     const double mix = (double) p[k::sub];
     const float u = fp::tanhf ((float) ((o + mix * sub) / (1.0 + mix) * ((double) p[k::drive] + 1.0)));
-    const double cutoff = (double) p[k::cutoff] * std::exp2 ((double) v.level * (double) p[k::filterEnv]);
+    const double cutoff = (double) p[k::cutoff] * octavesUp (v, (double) v.level * (double) p[k::filterEnv]);
     return { filterSample (v, u, cutoff, p[k::resonance]), 0.0 };
 }
 
