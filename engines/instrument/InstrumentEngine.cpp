@@ -357,12 +357,14 @@ void InstrumentEngine::process (float* left, float* right, const float* params) 
     if (lfoPhase >= 1.0)
         lfoPhase -= 1.0;
 
-    if (id == 55)
+    // Values the voices share for this call; with no voice sounding nobody reads them.
+    const bool sounding = activeVoices() > 0;
+    if (id == 55 && sounding)
         vibrato = std::exp2 (std::sin (instrument::twoPi * lfoPhase) * (double) p[ip::korvith::lfoDepth] / 12.0);
-    if (id == 58)
+    if (id == 58 && sounding)
         updateScan (p);
     if (id == 60)
-        advanceWheels (p);
+        advanceWheels (p, sounding);
 
     const bool mono = isMonophonic();
     if (mono)

@@ -94,7 +94,7 @@ private:
     bool stepEnvelope (Voice& v, const float* p) noexcept;
     void updateEnvelope (const float* p) noexcept;
     void buildTables() noexcept;
-    void advanceWheels (const float* p) noexcept;
+    void advanceWheels (const float* p, bool sounding) noexcept;
 
     ModelOutput korvith (Voice& v, double f, const float* p) noexcept;
     ModelOutput lanquist (Voice& v, double f, const float* p) noexcept;

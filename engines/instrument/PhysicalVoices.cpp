@@ -59,21 +59,9 @@ constexpr int drawbarOffsets[9] = { -12, 7, 0, 12, 19, 24, 28, 31, 36 };
 // Palowin (60): 176 shared tonewheels (MIDI notes -12 to 163, bent together) turn once per
 // call; every key reads the same wheel signals, so keys sharing a wheel stay phase-coherent.
 // Also the per-call drawbar gains and the rotary pan.
-void InstrumentEngine::advanceWheels (const float* p) noexcept
+void InstrumentEngine::advanceWheels (const float* p, bool sounding) noexcept
 {
     namespace k = ip::palowin;
-    // 3 dB per drawbar step with 8 at unity, fading linearly to 0 below the first step.
-    for (int j = 0; j < 9; ++j)
-    {
-        const float d = p[k::draw16 + j];
-        if (d != drawbarValues[j])
-        {
-            drawbarValues[j] = d;
-            drawbarGains[j] = d <= 0.0f ? 0.0f : fp::powf (10.0f, 0.15f * (d - 8.0f)) * (d < 1.0f ? d : 1.0f);
-        }
-    }
-    rotaryPan = 0.7 * (double) p[k::depth] * std::sin (twoPi * lfoPhase);
-
     if (pitchBendSemitones != wheelBend)
     {
         wheelBend = pitchBendSemitones;
@@ -85,6 +73,33 @@ void InstrumentEngine::advanceWheels (const float* p) noexcept
             wheelSteps[i] = frequency / sampleRate;
         }
     }
+
+    // A wheel's phase advances and drops its whole turns (below 1 there are none to drop).
+    auto turn = [this] (int i) {
+        wheelPhases[i] += wheelSteps[i];
+        if (wheelPhases[i] >= 1.0)
+            wheelPhases[i] -= std::floor (wheelPhases[i]);
+    };
+
+    if (! sounding)
+    {
+        // The wheels keep turning with no key down: a key always meets them where they are.
+        for (int i = 0; i < wheelCount; ++i)
+            turn (i);
+        return;
+    }
+
+    // 3 dB per drawbar step with 8 at unity, fading linearly to 0 below the first step.
+    for (int j = 0; j < 9; ++j)
+    {
+        const float d = p[k::draw16 + j];
+        if (d != drawbarValues[j])
+        {
+            drawbarValues[j] = d;
+            drawbarGains[j] = d <= 0.0f ? 0.0f : fp::powf (10.0f, 0.15f * (d - 8.0f)) * (d < 1.0f ? d : 1.0f);
+        }
+    }
+    rotaryPan = 0.7 * (double) p[k::depth] * std::sin (twoPi * lfoPhase);
 
     // Every wheel turns on every call, but only the wheels some sounding key reads with a
     // nonzero gain need their sine: the others' outputs are multiplied by 0.
@@ -104,8 +119,7 @@ void InstrumentEngine::advanceWheels (const float* p) noexcept
     {
         if (needed[i])
             wheelOutputs[i] = wheelAudible[i] ? (float) std::sin (twoPi * wheelPhases[i]) : 0.0f;
-        wheelPhases[i] += wheelSteps[i];
-        wheelPhases[i] -= std::floor (wheelPhases[i]);
+        turn (i);
     }
 }
 

@@ -57,8 +57,15 @@ InstrumentEngine::ModelOutput InstrumentEngine::marrowen (Voice& v, double f, co
         const double op3 = std::sin (twoPi * ph[2] + i4 * op4);
         const double op2 = std::sin (twoPi * ph[1] + i3 * op3);
         const double chain = std::sin (twoPi * ph[0] + i2 * op2);
-        const double pair = std::sin (twoPi * ph[0] + i2 * std::sin (twoPi * ph[1]));
-        sum += chain + ((pair + op3) / 2.0 - chain) * blend;
+        if (blend == 0.0)
+        {
+            sum += chain; // chain + (anything finite) * 0: the pairs need not be worked out
+        }
+        else
+        {
+            const double pair = std::sin (twoPi * ph[0] + i2 * std::sin (twoPi * ph[1]));
+            sum += chain + ((pair + op3) / 2.0 - chain) * blend;
+        }
         for (int op = 0; op < 4; ++op)
             instrument::advance (ph[op], steps[op]);
         v.feedback = (float) op4;
