@@ -135,11 +135,7 @@ TEST (InstrumentEngine, NoteInputsOutsideTheContract)
 
 TEST (InstrumentEngine, EnvelopeAttackSustainZeroAndReleaseToExactSilence)
 {
-    auto p = defaults (55);
-    parameter (55, "attack", p, 0.001f);
-    parameter (55, "sustain", p, 0.0f);
-    parameter (55, "decay", p, 0.05f);
-    parameter (55, "release", p, 0.01f);
+    auto p = settings (55, { { "attack", 0.001f }, { "sustain", 0.0f }, { "decay", 0.05f }, { "release", 0.01f } });
     auto e = makeEngine (55, 48000.0);
     e->noteOn (60, 1.0f);
 
@@ -224,11 +220,7 @@ TEST (InstrumentEngine, A4MeasuresFourFortyAndTheWheelTopAWholeToneUp)
 TEST (InstrumentEngine, FrequenciesStayBelowTheRateLimitAt8k)
 {
     // Note 127 asks for 12.5 kHz; at 8 kHz the base frequency stops at 0.44 sr = 3520 Hz.
-    auto p = defaults (55);
-    parameter (55, "detune", p, 0.0f);
-    parameter (55, "lfodepth", p, 0.0f);
-    parameter (55, "sustain", p, 1.0f);
-    parameter (55, "cutoff", p, 18000.0f);
+    auto p = settings (55, { { "detune", 0.0f }, { "lfodepth", 0.0f }, { "sustain", 1.0f }, { "cutoff", 18000.0f } });
     auto e = makeEngine (55, 8000.0);
     const auto out = play (*e, { { 0, Event::on, 127, 1.0f } }, 16000, p.data());
     EXPECT_NEAR (measureFrequency (out.left, 8000.0, 3520.0, 4000), 3520.0, 0.5);
@@ -237,8 +229,7 @@ TEST (InstrumentEngine, FrequenciesStayBelowTheRateLimitAt8k)
 TEST (InstrumentEngine, KorvithSpreadsNotesAcrossTheStereoImage)
 {
     // Note 63 (63 mod 7 = 0) sits at -0.7 spread: left gain sqrt(0.85), right sqrt(0.15).
-    auto p = defaults (55);
-    parameter (55, "spread", p, 1.0f);
+    auto p = settings (55, { { "spread", 1.0f } });
     auto e = makeEngine (55, 48000.0);
     const auto out = play (*e, { { 0, Event::on, 63, 1.0f } }, 4000, p.data());
     for (int i = 1000; i < 4000; i += 97)
@@ -291,10 +282,7 @@ TEST (InstrumentEngine, LanquistPlaysLegatoAndReturnsToTheHeldNote)
 TEST (InstrumentEngine, LanquistWithoutSubOrPulseIsAPlainSawIntoTheFilter)
 {
     // shape 0 and sub 0: the pulse width no longer matters, and the output is the saw alone.
-    auto p = defaults (56);
-    parameter (56, "shape", p, 0.0f);
-    parameter (56, "sub", p, 0.0f);
-    parameter (56, "pulse", p, 0.1f);
+    auto p = settings (56, { { "shape", 0.0f }, { "sub", 0.0f }, { "pulse", 0.1f } });
     const std::vector<Event> notes { { 0, Event::on, 45, 1.0f }, { 5000, Event::on, 57, 0.5f }, { 9000, Event::off, 57 } };
     auto a = makeEngine (56, 48000.0);
     const auto narrow = play (*a, notes, 12000, p.data());
@@ -338,11 +326,7 @@ TEST (InstrumentEngine, NessaryLowNotesReadLevelOneWithItsSixtyFourHarmonics)
 {
     // Note 21 (27.5 Hz): 128 harmonics would fit, yet level 1 is the richest that is read, so
     // harmonic 100 is absent while harmonic 60 is there.
-    auto p = defaults (58);
-    parameter (58, "sustain", p, 1.0f);
-    parameter (58, "scandepth", p, 0.0f);
-    parameter (58, "cutoff", p, 18000.0f);
-    parameter (58, "resonance", p, 0.0f);
+    auto p = settings (58, { { "sustain", 1.0f }, { "scandepth", 0.0f }, { "cutoff", 18000.0f }, { "resonance", 0.0f } });
     auto e = makeEngine (58, 48000.0);
     const auto out = play (*e, { { 0, Event::on, 21, 1.0f } }, 48000, p.data());
     const double h10 = magnitudeAt (out.left, 48000.0, 275.0, 16000, 32000);
@@ -355,11 +339,7 @@ TEST (InstrumentEngine, OrrindelTineModulationFadesSoSustainedNotesTurnSineLike)
     // Tone 0 leaves the fundamental and its modulation by partial 1. Against the same note with
     // "tine" 0 (no modulation) the difference is large at the strike and has faded (e^(-6 t))
     // a second later.
-    auto p = defaults (59);
-    parameter (59, "tone", p, 0.0f);
-    parameter (59, "sustain", p, 1.0f);
-    parameter (59, "decay", p, 12.0f);
-    parameter (59, "tremdepth", p, 0.0f);
+    auto p = settings (59, { { "tone", 0.0f }, { "sustain", 1.0f }, { "decay", 12.0f }, { "tremdepth", 0.0f } });
     std::vector<float> out[2];
     for (const float tine : { 0.0f, 1.0f })
     {
@@ -459,11 +439,7 @@ TEST (InstrumentEngine, QuarrinKickFreesItselfAfterFifteenDecayTails)
 
 TEST (InstrumentEngine, RostelleWithoutDropOrClickIsADrivenSineAtTheKeyPlusTune)
 {
-    auto p = defaults (62);
-    parameter (62, "drop", p, 0.0f);
-    parameter (62, "click", p, 0.0f);
-    parameter (62, "sustain", p, 1.0f);
-    parameter (62, "pitch", p, -12.0f);
+    auto p = settings (62, { { "drop", 0.0f }, { "click", 0.0f }, { "sustain", 1.0f }, { "pitch", -12.0f } });
     auto e = makeEngine (62, 48000.0);
     const auto out = play (*e, { { 0, Event::on, 81, 1.0f } }, 48000, p.data());
     EXPECT_NEAR (measureFrequency (out.left, 48000.0, 440.0, 24000), 440.0, 0.01);

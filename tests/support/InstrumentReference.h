@@ -16,7 +16,9 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace instref
@@ -100,6 +102,15 @@ inline float parameter (int id, const char* name, std::vector<float>& p, float v
             return p[(size_t) i] = value;
     ADD_FAILURE() << "no parameter " << name << " on " << id;
     return 0.0f;
+}
+
+// The defaults of a product with some parameters set by id.
+inline std::vector<float> settings (int id, std::initializer_list<std::pair<const char*, float>> values)
+{
+    auto p = defaults (id);
+    for (const auto& [name, value] : values)
+        parameter (id, name, p, value);
+    return p;
 }
 
 // The frequency of the strongest partial near `guess`, from the audio: the phase of a
