@@ -26,7 +26,12 @@ endif()
 
 if(VENDREL_PRODUCT_FAMILY STREQUAL "instrument")
     set(vendrel_is_synth TRUE)
-    set(vendrel_vst3_categories Instrument Synth)
+    # The drum kit (61) is listed with the drum instruments, the others with the synthesisers.
+    if(VENDREL_CATALOG_ID EQUAL 61)
+        set(vendrel_vst3_categories Instrument Drum)
+    else()
+        set(vendrel_vst3_categories Instrument Synth)
+    endif()
 else()
     set(vendrel_is_synth FALSE)
     set(vendrel_vst3_categories Fx)
