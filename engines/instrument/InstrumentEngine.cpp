@@ -336,29 +336,44 @@ void InstrumentEngine::process (float* left, float* right, const float* params) 
 
     // Parameter guard: into the catalog range, the default for anything not finite.
     const float* source = params != nullptr ? params : storedValues;
-    float p[maxParameters];
-    for (int i = 0; i < count; ++i)
-    {
+    auto guarded = [&] (int i) {
         const auto& spec = descriptor.parameters[i];
-        p[i] = std::isfinite (source[i]) ? std::clamp (source[i], spec.minimum, spec.maximum) : spec.defaultValue;
-    }
-    updateEnvelope (p);
+        return std::isfinite (source[i]) ? std::clamp (source[i], spec.minimum, spec.maximum) : spec.defaultValue;
+    };
 
-    double lfoRate = 0.0;
+    // The shared LFO turns at its product's rate parameter, if it has one.
+    int lfoPosition = -1;
     switch (id)
     {
-        case 55: lfoRate = p[ip::korvith::lfoRate]; break;
-        case 58: lfoRate = p[ip::nessary::scanRate]; break;
-        case 59: lfoRate = p[ip::orrindel::tremRate]; break;
-        case 60: lfoRate = p[ip::palowin::rotary]; break;
+        case 55: lfoPosition = ip::korvith::lfoRate; break;
+        case 58: lfoPosition = ip::nessary::scanRate; break;
+        case 59: lfoPosition = ip::orrindel::tremRate; break;
+        case 60: lfoPosition = ip::palowin::rotary; break;
         default: break;
     }
-    lfoPhase += lfoRate / sampleRate;
-    if (lfoPhase >= 1.0)
-        lfoPhase -= 1.0;
+    if (lfoPosition >= 0)
+    {
+        lfoPhase += (double) guarded (lfoPosition) / sampleRate;
+        if (lfoPhase >= 1.0)
+            lfoPhase -= 1.0;
+    }
+
+    // Nothing sounding and the smoother at rest: the output is exact 0, and only the LFO and the
+    // tonewheels move on.
+    const bool sounding = activeVoices() > 0;
+    if (! sounding && post[0] == 0.0f && post[1] == 0.0f)
+    {
+        if (id == 60)
+            advanceWheels (nullptr, false);
+        return;
+    }
+
+    float p[maxParameters];
+    for (int i = 0; i < count; ++i)
+        p[i] = guarded (i);
+    updateEnvelope (p);
 
     // Values the voices share for this call; with no voice sounding nobody reads them.
-    const bool sounding = activeVoices() > 0;
     if (id == 55 && sounding)
         vibrato = std::exp2 (std::sin (instrument::twoPi * lfoPhase) * (double) p[ip::korvith::lfoDepth] / 12.0);
     if (id == 58 && sounding)

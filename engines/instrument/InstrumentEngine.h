@@ -147,6 +147,7 @@ private:
     float wheelOutputs[wheelCount] {};
     bool wheelAudible[wheelCount] {};
     double wheelBend = 1.0e300;
+    int slowWheels = 0; // wheels 0 to slowWheels - 1 turn less than once per call
     float drawbarValues[9] { -1, -1, -1, -1, -1, -1, -1, -1, -1 }, drawbarGains[9] {};
     double rotaryPan = 0.0;
 

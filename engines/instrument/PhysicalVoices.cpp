@@ -58,7 +58,8 @@ constexpr int drawbarOffsets[9] = { -12, 7, 0, 12, 19, 24, 28, 31, 36 };
 
 // Palowin (60): 176 shared tonewheels (MIDI notes -12 to 163, bent together) turn once per
 // call; every key reads the same wheel signals, so keys sharing a wheel stay phase-coherent.
-// Also the per-call drawbar gains and the rotary pan.
+// Also the per-call drawbar gains and the rotary pan (only while a key sounds; p may be null
+// when none does).
 void InstrumentEngine::advanceWheels (const float* p, bool sounding) noexcept
 {
     namespace k = ip::palowin;
@@ -72,20 +73,30 @@ void InstrumentEngine::advanceWheels (const float* p, bool sounding) noexcept
             wheelAudible[i] = frequency < 0.45 * sampleRate;
             wheelSteps[i] = frequency / sampleRate;
         }
+        slowWheels = 0;
+        while (slowWheels < wheelCount && wheelSteps[slowWheels] < 1.0)
+            ++slowWheels;
     }
 
-    // A wheel's phase advances and drops its whole turns (below 1 there are none to drop).
-    auto turn = [this] (int i) {
-        wheelPhases[i] += wheelSteps[i];
-        if (wheelPhases[i] >= 1.0)
+    // A wheel's phase advances and drops its whole turns. Below one turn per call that is at
+    // most one turn, which plain subtraction drops exactly as floor would.
+    auto turn = [this] {
+        for (int i = 0; i < slowWheels; ++i)
+        {
+            wheelPhases[i] += wheelSteps[i];
+            wheelPhases[i] -= wheelPhases[i] >= 1.0 ? 1.0 : 0.0;
+        }
+        for (int i = slowWheels; i < wheelCount; ++i)
+        {
+            wheelPhases[i] += wheelSteps[i];
             wheelPhases[i] -= std::floor (wheelPhases[i]);
+        }
     };
 
     if (! sounding)
     {
         // The wheels keep turning with no key down: a key always meets them where they are.
-        for (int i = 0; i < wheelCount; ++i)
-            turn (i);
+        turn();
         return;
     }
 
@@ -116,11 +127,9 @@ void InstrumentEngine::advanceWheels (const float* p, bool sounding) noexcept
                 w[1] = true;
         }
     for (int i = 0; i < wheelCount; ++i)
-    {
         if (needed[i])
             wheelOutputs[i] = wheelAudible[i] ? (float) std::sin (twoPi * wheelPhases[i]) : 0.0f;
-        turn (i);
-    }
+    turn();
 }
 
 InstrumentEngine::ModelOutput InstrumentEngine::palowin (Voice& v, const float* p) noexcept
