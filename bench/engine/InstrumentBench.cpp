@@ -1,5 +1,5 @@
 // The instrument engines alone: ns per stereo frame at 48 kHz, default settings, with no notes
-// (idle), and with 1, 8 and 16 voices sounding (a spread chord; drum pieces for Quarrin; the
+// (idle), and with 1, 3, 8 and 16 voices sounding (a spread chord; drum pieces for Quarrin; the
 // monophonic products have one voice). Every iteration renders one second from note-on, in
 // blocks of 512 frames as a host would call.
 
@@ -57,7 +57,7 @@ void instrument (benchmark::State& state)
 void products (benchmark::internal::Benchmark* b)
 {
     for (int id = 55; id <= 62; ++id)
-        for (const int voices : { 0, 1, 8, 16 })
+        for (const int voices : { 0, 1, 3, 8, 16 }) // 3: the peers' chord
             if (voices <= 1 || (id != 56 && id != 62))
                 b->Args ({ id, voices });
 }

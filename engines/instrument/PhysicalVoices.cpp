@@ -9,6 +9,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 namespace vendrelsuite
 {
@@ -78,18 +83,23 @@ void InstrumentEngine::advanceWheels (const float* p, bool sounding) noexcept
             ++slowWheels;
     }
 
-    // A wheel's phase advances and drops its whole turns. Below one turn per call that is at
-    // most one turn, which plain subtraction drops exactly as floor would.
+    // A wheel's phase advances and drops its whole turns. Wheels below one turn per call (all
+    // but the top few) drop at most one: 1 where the phase reached 1, else 0, two at a time
+    // without a branch. Faster wheels drop the truncated phase (floor, for a positive phase).
     auto turn = [this] {
-        for (int i = 0; i < slowWheels; ++i)
+        int i = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+        const __m128d one = _mm_set1_pd (1.0);
+        for (; i + 1 < slowWheels; i += 2)
         {
-            wheelPhases[i] += wheelSteps[i];
-            wheelPhases[i] -= wheelPhases[i] >= 1.0 ? 1.0 : 0.0;
+            const __m128d phase = _mm_add_pd (_mm_loadu_pd (wheelPhases + i), _mm_loadu_pd (wheelSteps + i));
+            _mm_storeu_pd (wheelPhases + i, _mm_sub_pd (phase, _mm_and_pd (_mm_cmpge_pd (phase, one), one)));
         }
-        for (int i = slowWheels; i < wheelCount; ++i)
+#endif
+        for (; i < wheelCount; ++i)
         {
-            wheelPhases[i] += wheelSteps[i];
-            wheelPhases[i] -= std::floor (wheelPhases[i]);
+            const double phase = wheelPhases[i] + wheelSteps[i];
+            wheelPhases[i] = phase - (double) (std::int64_t) phase;
         }
     };
 
@@ -113,22 +123,34 @@ void InstrumentEngine::advanceWheels (const float* p, bool sounding) noexcept
     rotaryPan = 0.7 * (double) p[k::depth] * std::sin (twoPi * lfoPhase);
 
     // Every wheel turns on every call, but only the wheels some sounding key reads with a
-    // nonzero gain need their sine: the others' outputs are multiplied by 0.
-    bool needed[wheelCount] {};
+    // nonzero gain need their sine (the others' outputs are multiplied by 0): listed once each.
+    bool marked[wheelCount] {};
+    int list[wheelCount];
+    int listed = 0;
+    auto need = [&] (int wheel) {
+        if (! marked[wheel])
+        {
+            marked[wheel] = true;
+            list[listed++] = wheel;
+        }
+    };
     for (const auto& v : voices)
         if (v.note >= 0)
         {
-            bool* w = needed + v.note + 12;
+            const int base = v.note + 12;
             for (int j = 0; j < 9; ++j)
-                w[drawbarOffsets[j]] = w[drawbarOffsets[j]] || drawbarGains[j] != 0.0f;
+                if (drawbarGains[j] != 0.0f)
+                    need (base + drawbarOffsets[j]);
             if (p[k::percussion] != 0.0f)
-                w[p[k::percHarmonic] >= 2.5f ? 19 : 12] = true;
+                need (base + (p[k::percHarmonic] >= 2.5f ? 19 : 12));
             if (p[k::leakage] != 0.0f)
-                w[1] = true;
+                need (base + 1);
         }
-    for (int i = 0; i < wheelCount; ++i)
-        if (needed[i])
-            wheelOutputs[i] = wheelAudible[i] ? (float) std::sin (twoPi * wheelPhases[i]) : 0.0f;
+    for (int n = 0; n < listed; ++n)
+    {
+        const int i = list[n];
+        wheelOutputs[i] = wheelAudible[i] ? (float) std::sin (twoPi * wheelPhases[i]) : 0.0f;
+    }
     turn();
 }
 
