@@ -429,10 +429,15 @@ void InstrumentEngine::process (float* left, float* right, const float* params) 
         const float contribution = instrument::flushed (id == 61 ? m.v * v.velocity : m.v * v.level * v.velocity);
         v.time += inverseRate;
 
-        const auto gainL = (float) std::sqrt ((1.0 - m.pan) / 2.0);
-        const auto gainR = (float) std::sqrt ((1.0 + m.pan) / 2.0);
-        outL += contribution * gainL;
-        outR += contribution * gainR;
+        // Equal-power pan: gains sqrt((1 -+ p) / 2), kept while the pan holds still.
+        if (m.pan != v.panKey)
+        {
+            v.panKey = m.pan;
+            v.panLeft = (float) std::sqrt ((1.0 - m.pan) / 2.0);
+            v.panRight = (float) std::sqrt ((1.0 + m.pan) / 2.0);
+        }
+        outL += contribution * v.panLeft;
+        outR += contribution * v.panRight;
     }
 
     if (id == 57 || id == 62)

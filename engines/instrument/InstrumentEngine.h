@@ -60,6 +60,8 @@ public:
         double frequencyKey = -1.0e300, frequency = 0.0;
         double cutoffKey = -1.0, cutoffG = 0.0;
         double octaveKey = -1.0e300, octaveFactor = 1.0; // 2^octaves of the filter sweep
+        double panKey = -1.0e300;                         // the pan the two gains were made for
+        float panLeft = 0.0f, panRight = 0.0f;
         double mipKey = -1.0, mipLevel = 1.0; // Nessary's table level for a frequency
     };
 
