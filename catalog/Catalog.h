@@ -67,6 +67,7 @@ struct ProductTraits
     constexpr ProductTraits withKeyboardStrip (bool on = true) const noexcept { auto t = *this; t.keyboardStrip = on; return t; }
     constexpr ProductTraits withWoodStrips() const noexcept { auto t = *this; t.woodStrips = true; return t; }
     constexpr ProductTraits withBankSections (int count) const noexcept { auto t = *this; t.bankSections = count; return t; }
+    constexpr ProductTraits withVst3Category (const char* category) const noexcept { auto t = *this; t.vst3Category = category; return t; }
 
     // Parameter positions drawn as faders, given one by one.
     constexpr ProductTraits withFaders (std::initializer_list<int> positions) const noexcept

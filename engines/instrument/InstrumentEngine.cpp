@@ -1,4 +1,8 @@
 #include "InstrumentEngine.h"
+#include "InstrumentBlocks.h"
+
+#include "../../catalog/InstrumentParameters.h"
+#include "../Numerics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,41 +11,455 @@
 namespace vendrelsuite
 {
 
+namespace ip = instrumentparams;
+
+InstrumentEngine::InstrumentEngine (int catalogId) noexcept
+    : id (catalogId), descriptor (describeInstrument (catalogId))
+{
+    for (int i = 0; i < descriptor.parameterCount; ++i)
+        storedValues[i] = descriptor.parameters[i].defaultValue;
+}
+
 void InstrumentEngine::prepare (double rate)
 {
-    sampleRate = (std::isfinite (rate) && rate >= 8000.0) ? rate : 44100.0;
-    allNotesOff();
+    sampleRate = (std::isfinite (rate) && rate >= 8000.0) ? rate : 48000.0;
+    inverseRate = 1.0 / sampleRate;
+    allNotesOff(); // voices, note tables, counter and post-filter states
+    pitchBendSemitones = 0.0;
+    lfoPhase = 0.0;
+    noiseState = 6464791u;
+
+    // Coefficient caches hold values of the previous rate: invalidate them.
+    envelope = Envelope {};
+    glideTime = -1.0f;
+
+    for (int i = 0; i < wheelCount; ++i)
+    {
+        wheelFrequencies[i] = 440.0 * std::exp2 ((double) (i - 81) / 12.0);
+        wheelPhases[i] = 0.0;
+        wheelOutputs[i] = 0.0f;
+    }
+    wheelBend = 1.0e300;
+
+    // The spectral tables do not depend on the rate: built once, the first time they are needed.
+    if (id == 58 && ! tablesBuilt)
+        buildTables();
+
+    prepared = true;
 }
 
-void InstrumentEngine::process (float* left, float* right, const float*) noexcept
+int InstrumentEngine::activeVoices() const noexcept
 {
-    *left = 0.0f;
-    *right = 0.0f;
+    int n = 0;
+    for (const auto& v : voices)
+        n += v.note >= 0 ? 1 : 0;
+    return n;
 }
 
-void InstrumentEngine::noteOn (int note, float) noexcept
+//==============================================================================
+// Notes
+
+void InstrumentEngine::startVoice (Voice& v, int note, float velocity, int piece) noexcept
 {
-    if (note >= 0 && note < 128)
-        noteDown[note] = true;
+    resetVoice (v);
+    v.note = note;
+    v.gate = true;
+    v.stage = 1;
+    v.velocity = velocity;
+    v.pitch = (double) note;
+    v.piece = piece;
+    v.stamp = ++noteCounter;
+}
+
+int InstrumentEngine::allocate (int note) noexcept
+{
+    for (int i = 0; i < voiceCount; ++i)
+        if (voices[i].note == note)
+            return i;
+    for (int i = 0; i < voiceCount; ++i)
+        if (voices[i].note < 0)
+            return i;
+
+    // Steal: a released voice beats a held one; within a group the oldest stamp; ties keep the
+    // earlier voice (strict comparisons).
+    int best = 0;
+    for (int i = 1; i < voiceCount; ++i)
+    {
+        const auto& c = voices[i];
+        const auto& b = voices[best];
+        if (c.gate != b.gate ? ! c.gate : c.stamp < b.stamp)
+            best = i;
+    }
+    return best;
+}
+
+void InstrumentEngine::noteOn (int note, float velocity) noexcept
+{
+    if (note < 0 || note > 127 || ! std::isfinite (velocity))
+        return;
+    if (velocity <= 0.0f)
+    {
+        noteOff (note);
+        return;
+    }
+    velocity = std::min (velocity, 1.0f);
+
+    if (isMonophonic())
+    {
+        noteStamps[note] = ++noteCounter;
+        noteVelocities[note] = velocity;
+        auto& v = voices[0];
+        if (v.note >= 0 && v.gate)
+        {
+            // Legato: envelope, time and phases run on; the pitch glides from where it is.
+            v.note = note;
+            v.stamp = noteCounter;
+        }
+        else
+        {
+            startVoice (v, note, velocity, 0);
+        }
+        v.velocity = velocity;
+        return;
+    }
+
+    int piece = 0;
+    if (id == 61)
+    {
+        piece = instrument::drumPiece (note);
+        if (piece < 0)
+            return;
+        if (piece == instrument::closedHat)
+            for (auto& v : voices)
+                if (v.note >= 0 && v.piece == instrument::openHat)
+                    resetVoice (v);
+    }
+
+    startVoice (voices[allocate (note)], note, velocity, piece);
 }
 
 void InstrumentEngine::noteOff (int note) noexcept
 {
-    if (note >= 0 && note < 128)
-        noteDown[note] = false;
+    if (note < 0 || note > 127 || id == 61)
+        return;
+
+    if (isMonophonic())
+    {
+        noteStamps[note] = 0;
+        auto& v = voices[0];
+        if (v.note == note)
+        {
+            int held = -1;
+            for (int n = 0; n < 128; ++n)
+                if (noteStamps[n] != 0 && (held < 0 || noteStamps[n] > noteStamps[held]))
+                    held = n;
+            if (held >= 0)
+            {
+                // Back to the most recently pressed key still down, legato.
+                v.note = held;
+                v.velocity = noteVelocities[held];
+                return;
+            }
+        }
+    }
+
+    release (note);
+}
+
+void InstrumentEngine::release (int note) noexcept
+{
+    for (auto& v : voices)
+        if (v.note == note)
+        {
+            v.gate = false;
+            v.stage = 4;
+        }
 }
 
 void InstrumentEngine::allNotesOff() noexcept
 {
-    std::fill (std::begin (noteDown), std::end (noteDown), false);
+    for (auto& v : voices)
+        resetVoice (v);
+    std::fill (std::begin (noteStamps), std::end (noteStamps), 0);
+    std::fill (std::begin (noteVelocities), std::end (noteVelocities), 0.0f);
+    noteCounter = 0;
+    post[0] = post[1] = 0.0f;
 }
 
 void InstrumentEngine::pitchBend (float semitones) noexcept
 {
-    if (! std::isfinite (semitones))
-        bend = 0.0;
-    else
-        bend = std::clamp ((double) semitones, -48.0, 48.0);
+    pitchBendSemitones = std::isfinite (semitones) ? std::clamp ((double) semitones, -48.0, 48.0) : 0.0;
+}
+
+//==============================================================================
+// Shared per-voice steps
+
+// xorshift32 (13, 17, 5); the value is the top 24 bits scaled to [-1, 1).
+float InstrumentEngine::nextNoise() noexcept
+{
+    noiseState ^= noiseState << 13;
+    noiseState ^= noiseState >> 17;
+    noiseState ^= noiseState << 5;
+    return (float) (noiseState >> 8) * 1.192093e-7f - 1.0f;
+}
+
+// 440 * 2^((pitch + bend - 69) / 12), at most 0.44 sr. Cached on pitch + bend: a held note on
+// a polyphonic product computes it once.
+double InstrumentEngine::baseFrequency (Voice& v) noexcept
+{
+    const double key = v.pitch + pitchBendSemitones;
+    if (key != v.frequencyKey)
+    {
+        v.frequencyKey = key;
+        v.frequency = std::min (0.44 * sampleRate, 440.0 * std::exp2 ((key - 69.0) / 12.0));
+    }
+    return v.frequency;
+}
+
+void InstrumentEngine::updateEnvelope (const float* p) noexcept
+{
+    const float a = p[ip::attack], d = p[ip::decay], r = p[ip::release];
+    if (a != envelope.attack)
+    {
+        envelope.attack = a;
+        envelope.attackStep = 1.0 / ((double) a * sampleRate);
+    }
+    if (d != envelope.decay)
+    {
+        envelope.decay = d;
+        envelope.decayFraction = 1.0 - std::exp (-6.0 / ((double) d * sampleRate));
+    }
+    if (r != envelope.release)
+    {
+        envelope.release = r;
+        envelope.releaseFactor = std::exp (-9.0 / ((double) r * sampleRate));
+    }
+}
+
+// Linear attack to 1, exponential decay towards the sustain level (within 1e-5 it snaps to it),
+// sustain follows its parameter, exponential release. The level is a float; each step is worked
+// in double and rounded once. Returns false when the release has freed the voice.
+bool InstrumentEngine::stepEnvelope (Voice& v, const float* p) noexcept
+{
+    const float s = p[ip::sustain];
+    switch (v.stage)
+    {
+        case 1:
+            v.level = (float) ((double) v.level + envelope.attackStep);
+            if (v.level >= 1.0f)
+            {
+                v.level = 1.0f;
+                v.stage = 2;
+            }
+            break;
+        case 2:
+            v.level = (float) ((double) v.level + (double) (s - v.level) * envelope.decayFraction);
+            if (std::fabs (v.level - s) < 1.0e-5f)
+            {
+                v.level = s;
+                v.stage = 3;
+            }
+            break;
+        case 3:
+            v.level = s;
+            break;
+        default:
+            v.level = (float) ((double) v.level * envelope.releaseFactor);
+            if (v.level < 1.0e-5f)
+            {
+                resetVoice (v);
+                return false;
+            }
+            break;
+    }
+    return true;
+}
+
+// TrapezoidalSvf low-pass on the voice's two float states; g = tan(pi fc / sr) is cached on the
+// clamped cutoff, so a voice whose cutoff holds still pays for one tan.
+float InstrumentEngine::filterSample (Voice& v, float x, double cutoff, float resonance) noexcept
+{
+    const double fc = std::min (0.42 * sampleRate, std::max (10.0, cutoff));
+    if (fc != v.cutoffKey)
+    {
+        v.cutoffKey = fc;
+        v.cutoffG = std::tan (instrument::pi * fc / sampleRate);
+    }
+    return instrument::svfLowpass (v.filter, x, v.cutoffG, 2.0 - 1.85 * (double) resonance);
+}
+
+// 2^octaves, cached per voice: the sweep holds still while the envelope sustains.
+double InstrumentEngine::octavesUp (Voice& v, double octaves) noexcept
+{
+    if (octaves != v.octaveKey)
+    {
+        v.octaveKey = octaves;
+        v.octaveFactor = std::exp2 (octaves);
+    }
+    return v.octaveFactor;
+}
+
+//==============================================================================
+// Korvith (55): two detuned saw/pulse oscillators into the filter, whose cutoff follows the key
+// and opens with the amplitude envelope.
+
+InstrumentEngine::ModelOutput InstrumentEngine::korvith (Voice& v, double f, const float* p) noexcept
+{
+    namespace k = ip::korvith;
+    if (p[k::detune] != detuneCents)
+    {
+        detuneCents = p[k::detune];
+        detuneFactor = std::exp2 ((double) detuneCents / 2400.0);
+    }
+    const double fm = f * vibrato;
+    const double dt = sampleRate;
+    const double o1 = instrument::blepMix (v.phases[0], fm / detuneFactor / dt, p[k::pulse], p[k::shape]);
+    const double o2 = instrument::blepMix (v.phases[1], fm * detuneFactor / dt, p[k::pulse], p[k::shape]);
+    const auto x = (float) ((o1 + o2) / 2.0);
+
+    const double octaves = (double) (v.note - 60) * (double) p[k::tracking] / 12.0 + (double) v.level * (double) p[k::filterEnv];
+    const double cutoff = (double) p[k::cutoff] * octavesUp (v, octaves);
+    const float out = filterSample (v, x, cutoff, p[k::resonance]);
+    return { out, ((double) (v.note % 7) / 3.0 - 1.0) * (double) p[k::spread] * 0.7 };
+}
+
+//==============================================================================
+// The per-sample path
+
+void InstrumentEngine::process (float* left, float* right, const float* params) noexcept
+{
+    *left = 0.0f;
+    *right = 0.0f;
+    const int count = descriptor.parameterCount;
+    if (! prepared || count == 0)
+        return;
+
+    // Parameter guard: into the catalog range, the default for anything not finite.
+    const float* source = params != nullptr ? params : storedValues;
+    auto guarded = [&] (int i) {
+        const auto& spec = descriptor.parameters[i];
+        return std::isfinite (source[i]) ? std::clamp (source[i], spec.minimum, spec.maximum) : spec.defaultValue;
+    };
+
+    // The shared LFO turns at its product's rate parameter, if it has one.
+    int lfoPosition = -1;
+    switch (id)
+    {
+        case 55: lfoPosition = ip::korvith::lfoRate; break;
+        case 58: lfoPosition = ip::nessary::scanRate; break;
+        case 59: lfoPosition = ip::orrindel::tremRate; break;
+        case 60: lfoPosition = ip::palowin::rotary; break;
+        default: break;
+    }
+    if (lfoPosition >= 0)
+    {
+        lfoPhase += (double) guarded (lfoPosition) / sampleRate;
+        if (lfoPhase >= 1.0)
+            lfoPhase -= 1.0;
+    }
+
+    // Nothing sounding and the smoother at rest: the output is exact 0, and only the LFO and the
+    // tonewheels move on.
+    const bool sounding = activeVoices() > 0;
+    if (! sounding && post[0] == 0.0f && post[1] == 0.0f)
+    {
+        if (id == 60)
+            advanceWheels (nullptr, false);
+        return;
+    }
+
+    float p[maxParameters];
+    for (int i = 0; i < count; ++i)
+        p[i] = guarded (i);
+    updateEnvelope (p);
+
+    // Values the voices share for this call; with no voice sounding nobody reads them.
+    if (id == 55 && sounding)
+        vibrato = std::exp2 (std::sin (instrument::twoPi * lfoPhase) * (double) p[ip::korvith::lfoDepth] / 12.0);
+    if (id == 58 && sounding)
+        updateScan (p);
+    if (id == 60)
+        advanceWheels (p, sounding);
+
+    const bool mono = isMonophonic();
+    if (mono)
+    {
+        const float g = p[id == 56 ? (int) ip::lanquist::glide : (int) ip::rostelle::glide];
+        if (g != glideTime)
+        {
+            glideTime = g;
+            glideFraction = g > 0.0f ? 1.0 - std::exp (-1.0 / ((double) g * sampleRate)) : 1.0;
+        }
+    }
+
+    float outL = 0.0f, outR = 0.0f;
+    for (auto& v : voices)
+    {
+        if (v.note < 0)
+            continue;
+
+        if (mono)
+        {
+            if (glideTime > 0.0f)
+                v.pitch += ((double) v.note - v.pitch) * glideFraction;
+            else
+                v.pitch = (double) v.note;
+        }
+        const double f = baseFrequency (v);
+
+        if (id != 61 && ! stepEnvelope (v, p))
+            continue;
+
+        ModelOutput m { 0.0f, 0.0 };
+        switch (id)
+        {
+            case 55: m = korvith (v, f, p); break;
+            case 56: m = lanquist (v, f, p); break;
+            case 57: m = marrowen (v, f, p); break;
+            case 58: m = nessary (v, f, p); break;
+            case 59: m = orrindel (v, f, p); break;
+            case 60: m = palowin (v, p); break;
+            case 61: m = quarrin (v, p); break;
+            case 62: m = rostelle (v, f, p); break;
+            default: break;
+        }
+        if (v.note < 0) // a drum piece that has rung out
+            continue;
+
+        const float contribution = instrument::flushed (id == 61 ? m.v * v.velocity : m.v * v.level * v.velocity);
+        v.time += inverseRate;
+
+        // Equal-power pan: gains sqrt((1 -+ p) / 2), kept while the pan holds still.
+        if (m.pan != v.panKey)
+        {
+            v.panKey = m.pan;
+            v.panLeft = (float) std::sqrt ((1.0 - m.pan) / 2.0);
+            v.panRight = (float) std::sqrt ((1.0 + m.pan) / 2.0);
+        }
+        outL += contribution * v.panLeft;
+        outR += contribution * v.panRight;
+    }
+
+    if (id == 57 || id == 62)
+    {
+        // Fixed one-pole smoother; its states are flushed to 0 below 1e-25 so the tail after the
+        // last voice ends in exact silence instead of subnormal numbers.
+        post[0] += 0.89585245f * (outL - post[0]);
+        post[1] += 0.89585245f * (outR - post[1]);
+        for (auto& y : post)
+            if (std::fabs (y) < 1.0e-25f)
+                y = 0.0f;
+        outL = post[0];
+        outR = post[1];
+    }
+
+    if (p[ip::output] != gainDb)
+    {
+        gainDb = p[ip::output];
+        outputGain = fp::powf (10.0f, 0.05f * gainDb) * (mono ? 0.8f : 0.35f);
+    }
+    *left = outL * outputGain;
+    *right = outR * outputGain;
 }
 
 } // namespace vendrelsuite

@@ -1,6 +1,14 @@
 #pragma once
-// Instrument family (catalog IDs 55 and up): MIDI-played voices. Until the voices land, every ID
-// answers the note operations and renders silence.
+// Instrument family (catalog IDs 55 to 62): MIDI-played voices. The engine ignores its audio
+// input; the processor feeds it note events and asks for one stereo sample per call. It owns
+// 16 voices in fixed arrays (nothing is allocated after construction, not even in prepare),
+// allocates and steals them, runs one amplitude envelope per voice and renders each voice with
+// the model of its catalog ID.
+//
+// Precision: sample values, levels, velocities, filter states and gains are floats; the sample
+// rate, pitches, frequencies, phases, times and coefficients are doubles. Each model works its
+// formula in double and rounds its mono sample to float once; tanh arguments are rounded to
+// float first and go through fp::tanhf ((float) tanh of the widened float).
 
 #include "../../catalog/Catalog.h"
 
@@ -12,8 +20,12 @@ namespace vendrelsuite
 class InstrumentEngine
 {
 public:
-    explicit InstrumentEngine (int catalogId) noexcept
-        : id (catalogId), descriptor (describeInstrument (catalogId)) {}
+    static constexpr int voiceCount = 16;
+    static constexpr int wheelCount = 176;  // MIDI notes -12 to 163
+    static constexpr int tableSize = 1024;  // one cycle; entry 1024 repeats entry 0
+    static constexpr int tableLevels = 8;   // level L holds harmonics 1 to 128 / 2^L
+
+    explicit InstrumentEngine (int catalogId) noexcept;
 
     void prepare (double rate);
     void process (float* left, float* right, const float* params) noexcept;
@@ -25,11 +37,125 @@ public:
     // Bend in semitones, kept in double: 0 for a non-finite value, limited to +-48.
     void pitchBend (float semitones) noexcept;
 
+    int latencySamples() const noexcept { return 0; }
+
+    struct Voice
+    {
+        std::int32_t note = -1;  // -1 when free
+        std::int32_t stage = 0;  // 1 attack, 2 decay, 3 sustain, 4 release
+        std::int32_t piece = 0;  // drum piece (Quarrin)
+        bool gate = false;
+        std::uint64_t stamp = 0;
+        double pitch = 60.0;     // MIDI note units; glides on the monophonic products
+        double time = 0.0;       // seconds since the voice started
+        float velocity = 0.0f;
+        float level = 0.0f;
+        float feedback = 0.0f;   // last operator 4 output (Marrowen)
+        float filter[2] {};      // TrapezoidalSvf states
+        double phases[6] {};
+        float noise = 0.0f;      // noise low-pass state (Quarrin)
+
+        // Caches, each keyed by exactly the inputs of the value it holds, so they never change
+        // a bit of the output: the base frequency of pitch + bend, the filter's tan of a cutoff.
+        double frequencyKey = -1.0e300, frequency = 0.0;
+        double cutoffKey = -1.0, cutoffG = 0.0;
+        double octaveKey = -1.0e300, octaveFactor = 1.0; // 2^octaves of the filter sweep
+        double panKey = -1.0e300;                         // the pan the two gains were made for
+        float panLeft = 0.0f, panRight = 0.0f;
+        double mipKey = -1.0, mipLevel = 1.0; // Nessary's table level for a frequency
+    };
+
+    // Read-only views for tests and the editor.
+    const Voice& voice (int index) const noexcept { return voices[index]; }
+    int activeVoices() const noexcept;
+    double bend() const noexcept { return pitchBendSemitones; }
+
     std::int32_t id;
     ProductDescriptor descriptor;
-    double sampleRate = 44100.0;
-    double bend = 0.0;
-    bool noteDown[128] {};
+
+private:
+    struct Envelope
+    {
+        float attack = -1.0f, decay = -1.0f, release = -1.0f; // the parameters they were made from
+        double attackStep = 0.0, decayFraction = 0.0, releaseFactor = 0.0;
+    };
+
+    struct ModelOutput
+    {
+        float v;
+        double pan;
+    };
+
+    bool isMonophonic() const noexcept { return id == 56 || id == 62; }
+    void resetVoice (Voice& v) noexcept { v = Voice {}; }
+    void startVoice (Voice& v, int note, float velocity, int piece) noexcept;
+    int allocate (int note) noexcept;
+    void release (int note) noexcept;
+    float nextNoise() noexcept;
+    double baseFrequency (Voice& v) noexcept;
+    bool stepEnvelope (Voice& v, const float* p) noexcept;
+    void updateEnvelope (const float* p) noexcept;
+    void buildTables() noexcept;
+    void advanceWheels (const float* p, bool sounding) noexcept;
+
+    ModelOutput korvith (Voice& v, double f, const float* p) noexcept;
+    ModelOutput lanquist (Voice& v, double f, const float* p) noexcept;
+    ModelOutput marrowen (Voice& v, double f, const float* p) noexcept;
+    ModelOutput nessary (Voice& v, double f, const float* p) noexcept;
+    ModelOutput orrindel (Voice& v, double f, const float* p) noexcept;
+    ModelOutput palowin (Voice& v, const float* p) noexcept;
+    ModelOutput quarrin (Voice& v, const float* p) noexcept;
+    ModelOutput rostelle (Voice& v, double f, const float* p) noexcept;
+
+    float filterSample (Voice& v, float x, double cutoff, float resonance) noexcept;
+    static double octavesUp (Voice& v, double octaves) noexcept;
+
+    double sampleRate = 48000.0;
+    double pitchBendSemitones = 0.0;
+    double lfoPhase = 0.0;
+    bool prepared = false;
+    std::uint64_t noteCounter = 0;
+    std::uint32_t noiseState = 6464791u;
+    Voice voices[voiceCount];
+    std::uint64_t noteStamps[128] {};
+    float noteVelocities[128] {};
+    float storedValues[maxParameters] {};
+    float post[2] {};  // the one-pole output smoother of Marrowen and Rostelle
+
+    Envelope envelope;
+    float gainDb = 1.0e30f;  // output gain cache: dB value and its linear gain times the scale
+    float outputGain = 0.0f;
+
+    // Shared per-call values of the models, cached on their inputs.
+    double inverseRate = 1.0 / 48000.0;
+    float detuneCents = -1.0f;
+    double detuneFactor = 1.0;
+    double vibrato = 1.0;                      // Korvith's 2^(lfo depth), once per call
+    float glideTime = -1.0f;
+    double glideFraction = 1.0;
+
+    // Nessary's scan position, once per call: family and table pair with their blends.
+    struct Scan
+    {
+        int family = 0, table = 0;
+        double familyBlend = 0.0, tableBlend = 0.0;
+    } scan;
+    void updateScan (const float* p) noexcept;
+
+    // Palowin's tonewheels: frequency table, phases, outputs; the bend they were last scaled by.
+    double wheelFrequencies[wheelCount] {};
+    double wheelPhases[wheelCount] {};
+    double wheelSteps[wheelCount] {};
+    float wheelOutputs[wheelCount] {};
+    bool wheelAudible[wheelCount] {};
+    double wheelBend = 1.0e300;
+    int slowWheels = 0; // wheels 0 to slowWheels - 1 turn less than once per call
+    float drawbarValues[9] { -1, -1, -1, -1, -1, -1, -1, -1, -1 }, drawbarGains[9] {};
+    double rotaryPan = 0.0;
+
+    // Nessary's spectral tables: family, table, level, sample.
+    bool tablesBuilt = false;
+    float tables[3][3][tableLevels][tableSize + 1] {};
 };
 
 } // namespace vendrelsuite

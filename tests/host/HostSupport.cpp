@@ -26,7 +26,7 @@ const ExpectedBuild& expectedBuild()
         b.name = std::string ("Vendrel ") + descriptor.name;
         b.pluginCode = ((std::uint32_t) 'V' << 24) | ((std::uint32_t) 'b' << 16)
                      | ((std::uint32_t) ('0' + b.catalogId / 10) << 8) | (std::uint32_t) ('0' + b.catalogId % 10);
-        b.subCategories = b.instrument ? "Instrument|Synth" : "Fx";
+        b.subCategories = b.instrument ? (b.catalogId == 61 ? "Instrument|Drum" : "Instrument|Synth") : "Fx";
         b.classFlags = b.instrument ? 2u : 0u;
         b.midiControllerParameters = b.instrument ? 16 * 130 : 0;
 

@@ -16,7 +16,7 @@ struct ExpectedBuild
     bool instrument = false;
     std::string name;          // "Vendrel " + the catalog name: "Vendrel Brakka"
     std::uint32_t pluginCode;  // "Vb" + the ID in two digits, first character most significant
-    std::string subCategories; // "Fx" for effects, "Instrument|Synth" for instruments
+    std::string subCategories; // "Fx" for effects, "Instrument|Synth" for instruments ("Instrument|Drum" for 61)
     std::vector<std::string> parameterIds;    // descriptor order, then "bypass"
     std::vector<std::string> parameterNames;  // the labels, then "Bypass"
 

@@ -22,6 +22,39 @@ juce::AudioBuffer<float> shortMaterial (int channels, int frames)
     return part;
 }
 
+// A two-note phrase for an instrument: A4 for a beat at 120 bpm, then, after a tempo change to
+// 60 bpm at beat 2, C5 on beat 3 for half a beat. Ticks at 480 per beat: beat 3 falls at 2 s (at
+// 1.5 s if the tempo change were ignored), its note-off at 2.5 s. Type 1 keeps the tempo map in
+// a track of its own, type 0 puts everything in one track.
+void writePhrase (const juce::File& file, int type)
+{
+    juce::MidiMessageSequence tempo, notes;
+    auto at = [] (juce::MidiMessage m, double tick) { m.setTimeStamp (tick); return m; };
+    tempo.addEvent (at (juce::MidiMessage::tempoMetaEvent (500000), 0));
+    tempo.addEvent (at (juce::MidiMessage::tempoMetaEvent (1000000), 960));
+    notes.addEvent (at (juce::MidiMessage::noteOn (1, 69, (juce::uint8) 100), 0));
+    notes.addEvent (at (juce::MidiMessage::noteOff (1, 69), 480));
+    notes.addEvent (at (juce::MidiMessage::noteOn (1, 72, (juce::uint8) 100), 1440));
+    notes.addEvent (at (juce::MidiMessage::noteOff (1, 72), 1680));
+    juce::MidiFile midi;
+    midi.setTicksPerQuarterNote (480);
+    if (type == 0)
+    {
+        tempo.addSequence (notes, 0.0);
+        tempo.sort();
+        midi.addTrack (tempo);
+    }
+    else
+    {
+        midi.addTrack (tempo);
+        midi.addTrack (notes);
+    }
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    ASSERT_TRUE (out.openedOk());
+    ASSERT_TRUE (midi.writeTo (out, type));
+}
+
 class RenderTool : public ::testing::Test
 {
 protected:
@@ -55,6 +88,17 @@ TEST_F (RenderTool, RefusesBadInputWithOneLineAndNoOutputFile)
     (scratch / "stereo.aiff").deleteFile();
     (scratch / "notes.wav").replaceWithText ("these are notes, not audio\n");
     Processor (6).savePreset (scratch / "other.vendrelpreset");
+    (scratch / "notes.mid").replaceWithText ("these are notes, not MIDI\n");
+    writePhrase (scratch / "phrase.mid", 1);
+    {
+        // The same phrase declared as type 2 (independent sequences), which has no one timeline.
+        juce::MemoryBlock bytes;
+        (scratch / "phrase.mid").loadFileAsData (bytes);
+        static_cast<char*> (bytes.getData())[9] = 2;
+        (scratch / "type2.mid").replaceWithData (bytes.getData(), bytes.getSize());
+        bytes.setSize (bytes.getSize() - 7); // cut inside the last track
+        (scratch / "cut.mid").replaceWithData (bytes.getData(), bytes.getSize());
+    }
     (scratch / "junk.vendrelpreset").replaceWithText ("VC2! but not really");
 
     struct Case
@@ -93,6 +137,16 @@ TEST_F (RenderTool, RefusesBadInputWithOneLineAndNoOutputFile)
         { "block out of range", [&] { return juce::StringArray { "--block", "65537", out }; }, exitUsage, { "--block 65537", "1 to 65536" } },
         { "input to an instrument", [&] { return juce::StringArray { "--product", "55", path ("stereo.wav"), out }; }, exitUsage,
           { "instrument", "leave out IN" } },
+        { "MIDI file missing", [&] { return juce::StringArray { "--product", "55", "--midi", path ("gone.mid"), out }; }, exitFailure,
+          { "MIDI file not found", "gone.mid" } },
+        { "not a MIDI file", [&] { return juce::StringArray { "--product", "55", "--midi", path ("notes.mid"), out }; }, exitFailure,
+          { "cannot read", "notes.mid", "standard MIDI file of type 0 or 1" } },
+        { "MIDI file of type 2", [&] { return juce::StringArray { "--product", "55", "--midi", path ("type2.mid"), out }; }, exitFailure,
+          { "cannot read", "type2.mid" } },
+        { "MIDI file cut short", [&] { return juce::StringArray { "--product", "55", "--midi", path ("cut.mid"), out }; }, exitFailure,
+          { "cannot read", "cut.mid" } },
+        { "MIDI into an effect", [&] { return juce::StringArray { "--midi", path ("phrase.mid"), out }; }, exitUsage,
+          { "not an instrument", "--midi" } },
         { "unknown option", [&] { return juce::StringArray { "--gain", "3", out }; }, exitUsage, { "unknown option --gain", "--product" } },
         { "output not a WAV name", [&] { return juce::StringArray { path ("out.mp3") }; }, exitUsage, { "must end in .wav" } },
         { "no output", [&] { return juce::StringArray {}; }, exitUsage, { "no output file" } },
@@ -257,6 +311,50 @@ TEST_F (RenderTool, ListsProductsAndParameters)
     EXPECT_EQ (params.exitCode, 0);
     for (const char* row : { "crush", "Attack", "0.1 to 50", "500 to 18000", "-24 to 12", "bypass" })
         EXPECT_TRUE (params.output.contains (row)) << row << " missing from " << params.output;
+}
+
+TEST_F (RenderTool, InstrumentsPlayMidiFilesWithTheirTempoMapUntilEveryVoiceHasRungOut)
+{
+    writePhrase (scratch / "type1.mid", 1);
+    writePhrase (scratch / "type0.mid", 0);
+    const double rate = 48000.0;
+    std::vector<juce::AudioBuffer<float>> renders;
+    for (const auto& [file, block] : { std::pair { "type1.mid", "512" }, std::pair { "type0.mid", "512" }, std::pair { "type1.mid", "37" } })
+    {
+        SCOPED_TRACE (juce::String (file) + " block " + block);
+        const auto run = runTool ({ "--product", "55", "--float", "--block", block, "--midi", path (file), path ("out.wav") });
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+        EXPECT_TRUE (run.output.contains ("(MIDI)")) << run.output;
+        auto result = readAudio (scratch / "out.wav");
+        EXPECT_EQ (result.rate, rate);
+        renders.push_back (result.audio);
+    }
+    const auto& audio = renders[0];
+    ASSERT_EQ (audio.getNumChannels(), 2);
+    for (size_t k = 1; k < renders.size(); ++k)
+    {
+        ASSERT_EQ (renders[k].getNumSamples(), audio.getNumSamples());
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+                ASSERT_EQ (renders[k].getSample (c, i), audio.getSample (c, i)) << "render " << k << " sample " << i;
+    }
+
+    auto firstSound = [&] (int from) {
+        for (int i = from; i < audio.getNumSamples(); ++i)
+            if (audio.getSample (0, i) != 0.0f)
+                return i;
+        return -1;
+    };
+    // A4 sounds from the start; its release has ended well before C5 starts on beat 3 at 2 s
+    // (band-limited oscillators start at 0, so the first audible sample may be the next one).
+    EXPECT_LE (firstSound (0), 1);
+    EXPECT_GE (firstSound (48000), 96000);
+    EXPECT_LE (firstSound (48000), 96001);
+    // The file runs on after the last note-off (2.5 s) through the release (0.3 s falls by 78 dB
+    // in 0.3 s, to 1e-5 in about 0.38 s) and ends with the last sound.
+    EXPECT_GT (audio.getNumSamples(), (int) (2.8 * rate));
+    EXPECT_LT (audio.getNumSamples(), (int) (3.0 * rate));
+    EXPECT_TRUE (audio.getSample (0, audio.getNumSamples() - 1) != 0.0f || audio.getSample (1, audio.getNumSamples() - 1) != 0.0f);
 }
 
 } // namespace vendrel::render::test

@@ -59,7 +59,7 @@ TEST (EngineModel, PitchBendIsStoredOnlyByInstrumentsAndLimited)
                           Case { 1.5f, 1.5 }, Case { INFINITY, 0.0 } })
     {
         instrument.pitchBend (c.in);
-        EXPECT_EQ (instrument.engine.bend, c.stored) << c.in;
+        EXPECT_EQ (instrument.engine.bend(), c.stored) << c.in;
     }
 
     // The other families ignore notes, bends and responses without failing.

@@ -50,7 +50,7 @@ TEST (Processor, FamilyPropertiesByCatalogId)
                           Case { 41, 0.0, false, 1, "Vendrel Lorvane" }, Case { 45, 0.0, false, 1, "Vendrel Parlane" },
                           Case { 48, 0.0, false, 1, "Vendrel Sallowen" },
                           Case { 25, 0.0, false, 1, "Vendrel Unknown" }, Case { 53, 0.0, false, 1, "Vendrel Unknown" },
-                          Case { 55, 10.0, true, 0, "Vendrel Unknown Instrument" }, Case { 70, 10.0, true, 0, "Vendrel Unknown Instrument" },
+                          Case { 55, 10.0, true, 0, "Vendrel Korvith" }, Case { 70, 10.0, true, 0, "Vendrel Unknown Instrument" },
                           Case { 0, 0.0, false, 1, "Vendrel Dynamics / EQ" } })
     {
         Processor p (c.id);

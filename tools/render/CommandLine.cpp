@@ -25,7 +25,7 @@ constexpr double progressBarSeconds = 10.0;
 // Presets are a few kilobytes; anything larger is refused without reading it.
 constexpr juce::int64 largestPresetBytes = 16 * 1024 * 1024;
 
-const char* const valueOptions[] = { "--product", "--set", "--preset", "--rate", "--block" };
+const char* const valueOptions[] = { "--product", "--set", "--preset", "--rate", "--block", "--midi" };
 const char* const flagOptions[] = { "--list", "--params", "--float", "--help" };
 
 juce::String validOptions()
@@ -233,12 +233,17 @@ std::optional<Failure> loadPreset (Processor& processor, const juce::String& nam
     return std::nullopt;
 }
 
-void applySettings (Processor& processor, const Options& options)
+// The preset, then the settings, the way a host automates: through the normalised value of the
+// host parameter.
+std::optional<Failure> configure (Processor& processor, const Options& options)
 {
-    // Set the way a host automates: through the normalised value of the host parameter.
+    if (options.preset)
+        if (auto failure = loadPreset (processor, *options.preset))
+            return failure;
     for (const auto& [id, value] : options.settings)
         if (auto* parameter = processor.parameterState.getParameter (id))
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    return std::nullopt;
 }
 
 // What the render reads: the input file or the demo, with its format.
@@ -295,6 +300,84 @@ std::optional<Failure> openInput (const Options& options, Source& source)
     return std::nullopt;
 }
 
+// A standard MIDI file (type 0 or 1) as the notes, controllers and pitch-wheel moves of all its
+// tracks, timed in samples at the render's rate. The file's tempo map (every tempo change, in
+// any track) turns its ticks into seconds.
+std::optional<Failure> openMidi (const Options& options, Source& source)
+{
+    const auto& name = *options.midi;
+    const auto file = resolve (name);
+    if (file.isDirectory())
+        return Failure { exitFailure, "MIDI input is a folder, not a file: " + name };
+    if (! file.existsAsFile())
+        return Failure { exitFailure, "MIDI file not found: " + name };
+    juce::FileInputStream stream (file);
+    if (stream.failedToOpen())
+        return Failure { exitFailure, "cannot open MIDI file " + name + ": " + stream.getStatus().getErrorMessage() };
+
+    juce::MidiFile midi;
+    int type = -1;
+    if (! midi.readFrom (stream, true, &type) || (type != 0 && type != 1) || midi.getTimeFormat() == 0)
+        return Failure { exitFailure, "cannot read " + name + " as a standard MIDI file of type 0 or 1" };
+    midi.convertTimestampTicksToSeconds();
+
+    source.rate = options.rate.value_or (defaultRate);
+    for (int t = 0; t < midi.getNumTracks(); ++t)
+        for (const auto* event : *midi.getTrack (t))
+        {
+            const auto& m = event->message;
+            if (! (m.isNoteOnOrOff() || m.isController() || m.isPitchWheel()))
+                continue;
+            const double at = std::round (m.getTimeStamp() * source.rate);
+            if (! (at >= 0.0 && at < 1.0e12))
+                return Failure { exitFailure, "cannot read " + name + ": an event lies outside the time a render can cover" };
+            auto timed = m;
+            timed.setTimeStamp (at);
+            source.phrase.addEvent (timed);
+        }
+    source.phrase.sort();
+    if (source.phrase.getNumEvents() == 0)
+        return Failure { exitFailure, name + " has no notes, controllers or pitch-wheel moves to play" };
+    source.description = name + " (MIDI)";
+    source.channels = 2;
+    return std::nullopt;
+}
+
+// A MIDI render runs on after the last event until every voice has rung out (the output stays
+// exactly 0 from then on), at most for the processor's tail. A first pass of the same render
+// finds that point; it keeps nothing but the position of the last sound.
+std::optional<Failure> measureRingOut (const Options& options, Source& source)
+{
+    Processor processor (options.product);
+    if (auto failure = configure (processor, options))
+        return failure;
+
+    const auto lastEvent = (juce::int64) source.phrase.getEndTime();
+    Stream probe;
+    probe.sampleRate = source.rate;
+    probe.channels = source.channels;
+    probe.frames = lastEvent + 1 + (juce::int64) std::ceil (processor.getTailLengthSeconds() * source.rate);
+    probe.blockSizes = { options.blockSize };
+    probe.midi = &source.phrase;
+
+    juce::int64 written = 0, lastSound = lastEvent;
+    probe.write = [&] (const juce::AudioBuffer<float>& block, int offset, int count)
+    {
+        for (int c = 0; c < block.getNumChannels(); ++c)
+            for (int i = 0; i < count; ++i)
+                if (block.getSample (c, offset + i) != 0.0f)
+                    lastSound = std::max (lastSound, written + i);
+        written += count;
+        return juce::Result::ok();
+    };
+    Figures figures;
+    const auto result = vendrel::render::render (processor, probe, figures);
+    if (result.failed())
+        return Failure { exitFailure, result.getErrorMessage() };
+    source.frames = lastSound + 1;
+    return std::nullopt;
+}
+
 juce::String progressLine (double done, double seconds)
 {
     constexpr int width = 30;
@@ -341,16 +424,25 @@ void printSummary (std::ostream& out, const Processor& processor, const Options&
 std::optional<Failure> renderToFile (const Options& options, Console& console)
 {
     Processor processor (options.product);
-    if (options.preset)
-        if (auto failure = loadPreset (processor, *options.preset))
-            return failure;
-    applySettings (processor, options);
+    if (auto failure = configure (processor, options))
+        return failure;
 
     Source source;
-    if (! options.input)
+    if (options.midi)
+    {
+        if (auto failure = openMidi (options, source))
+            return failure;
+        if (auto failure = measureRingOut (options, source))
+            return failure;
+    }
+    else if (! options.input)
+    {
         useDemo (options, source);
+    }
     else if (auto failure = openInput (options, source))
+    {
         return failure;
+    }
 
     // The output goes to a hidden file next to the target and is renamed over it only when
     // complete, so a failed run leaves no file and never touches an existing one.
@@ -452,7 +544,7 @@ std::optional<Failure> renderToFile (const Options& options, Console& console)
 //==============================================================================
 juce::String usage()
 {
-    return "usage: vendrel-render [--product ID] [--set id=value]... [--preset FILE] [--rate HZ] [--block N] [--float] [IN] OUT.wav\n"
+    return "usage: vendrel-render [--product ID] [--set id=value]... [--preset FILE] [--rate HZ] [--block N] [--float] [--midi FILE.mid] [IN] OUT.wav\n"
            "       vendrel-render --list | --params [--product ID] | --help\n"
            "\n"
            "Renders audio through a Vendrel product in-process, the way a host plays it, into a WAV file.\n"
@@ -468,6 +560,8 @@ juce::String usage()
            "                  so with IN --rate must match it\n"
            "  --block N       host block size, 1 to " + juce::String (largestBlock) + " (default 512); the output does not depend on it\n"
            "  --float         write 32-bit float instead of 24-bit\n"
+           "  --midi FILE.mid an instrument plays a standard MIDI file (type 0 or 1) instead of the demo phrase,\n"
+           "                  at --rate; the render runs on until every voice has rung out (at most the tail)\n"
            "  --list          list the products: ID, name, description, family\n"
            "  --params        list the product's parameters: id, label, range, default, unit\n";
 }
@@ -559,6 +653,10 @@ juce::Result parseArguments (const juce::StringArray& args, Options& options)
         {
             assignments.add (value);
         }
+        else if (name == "--midi")
+        {
+            options.midi = value;
+        }
         else if (name == "--preset")
         {
             options.preset = value;
@@ -609,6 +707,8 @@ juce::Result parseArguments (const juce::StringArray& args, Options& options)
 
     if (! options.output.endsWithIgnoreCase (".wav"))
         return juce::Result::fail ("the output is written as WAV: its name must end in .wav, not \"" + options.output + "\"");
+    if (options.midi && ! vendrelsuite::traitsOf (options.product).midiInput)
+        return juce::Result::fail (productName (options.product) + " is not an instrument: --midi plays instruments only (see --list)");
     if (options.input && ! vendrelsuite::traitsOf (options.product).audioInput)
         return juce::Result::fail (productName (options.product) + " is an instrument and takes no audio input: leave out IN to render its demo phrase");
     return juce::Result::ok();

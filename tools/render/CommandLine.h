@@ -27,6 +27,7 @@ struct Options
     int product = 0;                                              // --product, else the build's product
     std::vector<std::pair<juce::String, float>> settings;        // --set id=value, checked, in order
     std::optional<juce::String> preset;                          // --preset FILE
+    std::optional<juce::String> midi;                            // --midi FILE.mid (instruments)
     std::optional<int> rate;                                     // --rate HZ
     int blockSize = 512;                                         // --block N
     bool floatOutput = false;                                    // --float
