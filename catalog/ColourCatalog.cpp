@@ -130,7 +130,7 @@ constexpr CatalogRow placeholder = makeRow (-1, "Unknown", "UNSUPPORTED", 0xff41
 // Rows land together with their models. The pitch products 50 Yarrel and 51 Wyncote keep the
 // placeholder until their pitch models exist, so nothing offers controls that do nothing.
 constexpr CatalogRow rows[] = {
-    placeholder,
+    makeRow (21, "Zephyne", "MULTITRACK TAPE COLOUR", 0xff626c51u, zephyneParameters),
 };
 
 // The engine reads these rows by the positions of ColourParameters.h.
