@@ -131,6 +131,7 @@ constexpr CatalogRow placeholder = makeRow (-1, "Unknown", "UNSUPPORTED", 0xff41
 // placeholder until their pitch models exist, so nothing offers controls that do nothing.
 constexpr CatalogRow rows[] = {
     makeRow (21, "Zephyne", "MULTITRACK TAPE COLOUR", 0xff626c51u, zephyneParameters),
+    makeRow (22, "Abernel", "MASTER TAPE PROCESSOR", 0xffadb2aeu, abernelParameters),
 };
 
 // The engine reads these rows by the positions of ColourParameters.h.
