@@ -133,6 +133,7 @@ constexpr CatalogRow rows[] = {
     makeRow (21, "Zephyne", "MULTITRACK TAPE COLOUR", 0xff626c51u, zephyneParameters),
     makeRow (22, "Abernel", "MASTER TAPE PROCESSOR", 0xffadb2aeu, abernelParameters),
     makeRow (23, "Bellwyn", "CASSETTE / WOW / FLUTTER", 0xff383d42u, bellwynParameters),
+    makeRow (24, "Corrovan", "ASYMMETRIC TUBE-STYLE COLOUR", 0xffbb9862u, corrovanParameters),
 };
 
 // The engine reads these rows by the positions of ColourParameters.h.
