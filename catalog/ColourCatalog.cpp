@@ -134,6 +134,7 @@ constexpr CatalogRow rows[] = {
     makeRow (22, "Abernel", "MASTER TAPE PROCESSOR", 0xffadb2aeu, abernelParameters),
     makeRow (23, "Bellwyn", "CASSETTE / WOW / FLUTTER", 0xff383d42u, bellwynParameters),
     makeRow (24, "Corrovan", "ASYMMETRIC TUBE-STYLE COLOUR", 0xffbb9862u, corrovanParameters),
+    makeRow (25, "Delvish", "FREQUENCY-DEPENDENT SATURATION", 0xff647889u, delvishParameters),
 };
 
 // The engine reads these rows by the positions of ColourParameters.h.
