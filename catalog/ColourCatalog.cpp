@@ -137,6 +137,7 @@ constexpr CatalogRow rows[] = {
     makeRow (25, "Delvish", "FREQUENCY-DEPENDENT SATURATION", 0xff647889u, delvishParameters),
     makeRow (26, "Ellamor", "PRE-EMPHASIS CONSOLE COLOUR", 0xff8b8f8bu, ellamorParameters),
     makeRow (27, "Fressel", "DIODE-STYLE CLIPPER", 0xffa79752u, fresselParameters),
+    makeRow (28, "Gantrel", "CASCADED GANTREL", 0xff3c4140u, gantrelParameters),
 };
 
 // The engine reads these rows by the positions of ColourParameters.h.
