@@ -138,6 +138,7 @@ constexpr CatalogRow rows[] = {
     makeRow (26, "Ellamor", "PRE-EMPHASIS CONSOLE COLOUR", 0xff8b8f8bu, ellamorParameters),
     makeRow (27, "Fressel", "DIODE-STYLE CLIPPER", 0xffa79752u, fresselParameters),
     makeRow (28, "Gantrel", "CASCADED GANTREL", 0xff3c4140u, gantrelParameters),
+    makeRow (29, "Harnow", "SYMMETRIC WAVEFOLD ENGINE", 0xffa66b43u, harnowParameters),
 };
 
 // The engine reads these rows by the positions of ColourParameters.h.
