@@ -139,6 +139,7 @@ constexpr CatalogRow rows[] = {
     makeRow (27, "Fressel", "DIODE-STYLE CLIPPER", 0xffa79752u, fresselParameters),
     makeRow (28, "Gantrel", "CASCADED GANTREL", 0xff3c4140u, gantrelParameters),
     makeRow (29, "Harnow", "SYMMETRIC WAVEFOLD ENGINE", 0xffa66b43u, harnowParameters),
+    makeRow (30, "Illoway", "DIGITAL DEGRADATION", 0xffc0b7a1u, illowayParameters),
 };
 
 // The engine reads these rows by the positions of ColourParameters.h.
