@@ -142,6 +142,7 @@ constexpr CatalogRow rows[] = {
     makeRow (30, "Illoway", "DIGITAL DEGRADATION", 0xffc0b7a1u, illowayParameters),
     makeRow (49, "Taverly", "PRESENCE / CLARITY / WEIGHT", 0xffbba579u, taverlyParameters),
     makeRow (52, "Valdera", "THREE-STAGE GUITAR PREAMP", 0xff685241u, valderaParameters),
+    makeRow (53, "Umbrin", "CABINET IR / EARLY REFLECTIONS", 0xff7b603du, umbrinParameters),
     makeRow (54, "Jessamor", "BASS PREAMP AND DRIVE", 0xff414748u, jessamorParameters),
 };
 

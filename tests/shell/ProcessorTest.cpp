@@ -47,7 +47,7 @@ TEST (Processor, FamilyPropertiesByCatalogId)
     for (const auto c : { Case { 5, 0.0, false, 1, "Vendrel Brakka" }, Case { 31, 30.0, false, 1, "Vendrel Time / Space" },
                           Case { 35, 30.0, false, 1, "Vendrel Time / Space" }, Case { 40, 30.0, false, 1, "Vendrel Time / Space" },
                           Case { 41, 0.0, false, 1, "Vendrel Time / Space" }, Case { 45, 0.0, false, 1, "Vendrel Time / Space" },
-                          Case { 25, 0.0, false, 1, "Vendrel Delvish" }, Case { 53, 0.0, false, 1, "Vendrel Unknown" },
+                          Case { 25, 0.0, false, 1, "Vendrel Delvish" }, Case { 53, 0.0, false, 1, "Vendrel Umbrin" },
                           Case { 55, 10.0, true, 0, "Vendrel Unknown Instrument" }, Case { 70, 10.0, true, 0, "Vendrel Unknown Instrument" },
                           Case { 0, 0.0, false, 1, "Vendrel Dynamics / EQ" } })
     {
