@@ -4,11 +4,11 @@
 #include "ColourEngine.h"
 #include "../../catalog/ColourParameters.h"
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define VENDREL_COLOUR_SSE2 1
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#include <immintrin.h>
+#define VENDREL_COLOUR_AVX2 1 // compiled for AVX2 and FMA alone, chosen at run time
 #else
-#define VENDREL_COLOUR_SSE2 0
+#define VENDREL_COLOUR_AVX2 0
 #endif
 
 namespace vendrelsuite
@@ -45,50 +45,95 @@ void ColourEngine::loadImpulseResponse (const std::vector<float>& response)
     impulseResponse.assign (response.begin(), response.begin() + (std::ptrdiff_t) n);
     if (impulseResponse.empty())
         impulseResponse.assign (1, 1.0f);
-    reversedResponse.assign (impulseResponse.rbegin(), impulseResponse.rend());
+    // Reversed and padded in front with zeros to a whole number of 8-tap steps.
+    const std::size_t padded = (impulseResponse.size() + 7) / 8 * 8;
+    reversedResponse.assign (padded - impulseResponse.size(), 0.0);
+    for (auto tap = impulseResponse.rbegin(); tap != impulseResponse.rend(); ++tap)
+        reversedResponse.push_back ((double) *tap);
     for (auto& channel : history)
         std::fill (std::begin (channel), std::end (channel), 0.0f);
     historyWrite = 0;
 }
 
+namespace
+{
+
+// c = sum over k of x[k] h[k] for both channels, in eight interleaved double lanes: lane j
+// holds the taps k = j mod 8, and the lanes are combined in one fixed order at the end. Every
+// product of two floats is exact in double, so a fused multiply-add rounds exactly as a
+// multiply and an add would, and the AVX2 and the portable forms below give the same bits. The
+// order differs from one sequential double sum only in how the partial sums meet; rounded to float
+// the result is that of the sequential sum except at rare ties (one step at most).
+struct Sums
+{
+    double left, right;
+};
+
+inline double combine (const double* lanes) noexcept
+{
+    return ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) + ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7]));
+}
+
+#if VENDREL_COLOUR_AVX2
+__attribute__ ((target ("avx2,fma"))) Sums dotAvx2 (const float* xl, const float* xr, const double* h, std::size_t n) noexcept
+{
+    __m256d l0 = _mm256_setzero_pd(), l1 = _mm256_setzero_pd(), r0 = _mm256_setzero_pd(), r1 = _mm256_setzero_pd();
+    for (std::size_t k = 0; k < n; k += 8)
+    {
+        const __m256d h0 = _mm256_loadu_pd (h + k), h1 = _mm256_loadu_pd (h + k + 4);
+        l0 = _mm256_fmadd_pd (_mm256_cvtps_pd (_mm_loadu_ps (xl + k)), h0, l0);
+        l1 = _mm256_fmadd_pd (_mm256_cvtps_pd (_mm_loadu_ps (xl + k + 4)), h1, l1);
+        r0 = _mm256_fmadd_pd (_mm256_cvtps_pd (_mm_loadu_ps (xr + k)), h0, r0);
+        r1 = _mm256_fmadd_pd (_mm256_cvtps_pd (_mm_loadu_ps (xr + k + 4)), h1, r1);
+    }
+    double lanes[16];
+    _mm256_storeu_pd (lanes, l0);
+    _mm256_storeu_pd (lanes + 4, l1);
+    _mm256_storeu_pd (lanes + 8, r0);
+    _mm256_storeu_pd (lanes + 12, r1);
+    return { combine (lanes), combine (lanes + 8) };
+}
+#endif
+
+Sums dotPortable (const float* xl, const float* xr, const double* h, std::size_t n) noexcept
+{
+    double left[8] {}, right[8] {};
+    for (std::size_t k = 0; k < n; k += 8)
+        for (std::size_t j = 0; j < 8; ++j)
+        {
+            left[j] += (double) xl[k + j] * h[k + j];
+            right[j] += (double) xr[k + j] * h[k + j];
+        }
+    return { combine (left), combine (right) };
+}
+
+const bool haveAvx2 = []
+{
+#if VENDREL_COLOUR_AVX2
+    __builtin_cpu_init();
+    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+#else
+    return false;
+#endif
+}();
+
+} // namespace
+
 void ColourEngine::convolve (float& left, float& right) const noexcept
 {
-    // c = sum over j of history[w - j] response[j], read as one contiguous run of the doubled
-    // history against the reversed response. Every product of two floats is exact in double,
-    // so the sum is accumulated in double: the order of the partial sums then moves the result
-    // by far less than one float step, and the rounded answer is that of the plain double sum.
+    // The reversed response is padded with leading zeros to a multiple of 8 taps (see
+    // loadImpulseResponse); the zeros multiply inputs older than the response and add nothing.
     const std::size_t n = reversedResponse.size();
     const std::size_t start = historyWrite + historyLength + 1 - n;
-    const float* hl = history[0] + start;
-    const float* hr = history[1] + start;
-    const float* r = reversedResponse.data();
-    std::size_t k = 0;
-#if VENDREL_COLOUR_SSE2
-    __m128d l0 = _mm_setzero_pd(), l1 = _mm_setzero_pd(), r0 = _mm_setzero_pd(), r1 = _mm_setzero_pd();
-    for (; k + 4 <= n; k += 4)
-    {
-        const __m128 taps = _mm_loadu_ps (r + k);
-        const __m128d tapsLow = _mm_cvtps_pd (taps), tapsHigh = _mm_cvtps_pd (_mm_movehl_ps (taps, taps));
-        const __m128 xl = _mm_loadu_ps (hl + k), xr = _mm_loadu_ps (hr + k);
-        l0 = _mm_add_pd (l0, _mm_mul_pd (_mm_cvtps_pd (xl), tapsLow));
-        l1 = _mm_add_pd (l1, _mm_mul_pd (_mm_cvtps_pd (_mm_movehl_ps (xl, xl)), tapsHigh));
-        r0 = _mm_add_pd (r0, _mm_mul_pd (_mm_cvtps_pd (xr), tapsLow));
-        r1 = _mm_add_pd (r1, _mm_mul_pd (_mm_cvtps_pd (_mm_movehl_ps (xr, xr)), tapsHigh));
-    }
-    double lanes[4];
-    _mm_storeu_pd (lanes, _mm_add_pd (l0, l1));
-    _mm_storeu_pd (lanes + 2, _mm_add_pd (r0, r1));
-    double sumL = lanes[0] + lanes[1], sumR = lanes[2] + lanes[3];
-#else
-    double sumL = 0.0, sumR = 0.0;
+    Sums s;
+#if VENDREL_COLOUR_AVX2
+    if (haveAvx2)
+        s = dotAvx2 (history[0] + start, history[1] + start, reversedResponse.data(), n);
+    else
 #endif
-    for (; k < n; ++k)
-    {
-        sumL += (double) hl[k] * (double) r[k];
-        sumR += (double) hr[k] * (double) r[k];
-    }
-    left = (float) sumL;
-    right = (float) sumR;
+        s = dotPortable (history[0] + start, history[1] + start, reversedResponse.data(), n);
+    left = (float) s.left;
+    right = (float) s.right;
 }
 
 ColourEngine::Pair ColourEngine::processCabinet (float L, float R, const float* p) noexcept

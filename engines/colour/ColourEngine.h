@@ -122,10 +122,12 @@ public:
 
     // The cabinet's response and input history. The history keeps each input twice, at w and
     // w + 2048, so the 2048 most recent inputs always lie side by side, oldest first, ending at
-    // w + 2048: the convolution reads one contiguous run against the reversed response.
+    // w + 2048: the convolution reads one contiguous run against the reversed response, which
+    // is kept widened to double (exactly). The history stays in float: both rings and the
+    // response then fit the first-level cache together.
     static constexpr std::size_t historyLength = 2048;
     std::vector<float> impulseResponse;
-    std::vector<float> reversedResponse;
+    std::vector<double> reversedResponse;
     float history[2][2 * historyLength] {};
     std::size_t historyWrite = 0;
 
