@@ -4,51 +4,15 @@
 // clock, pass-through). UmbrinFullResponse runs the cabinet with a 2048-tap loaded response.
 
 #include "engines/colour/ColourEngine.h"
-#include "../common/ProgramSignal.h"
-
-#include <benchmark/benchmark.h>
+#include "../common/EngineLoop.h"
 
 #include <cmath>
-
-namespace
-{
-
-void runColour (benchmark::State& state, vendrelsuite::ColourEngine& engine)
-{
-    constexpr int frames = 48000;
-    constexpr int block = 512;
-    const vendrelbench::ProgramSignal signal (frames);
-    engine.prepare (48000.0);
-
-    float params[vendrelsuite::maxParameters] {};
-    for (int j = 0; j < engine.descriptor.parameterCount; ++j)
-        params[j] = engine.descriptor.parameters[j].defaultValue;
-
-    for (auto _ : state)
-    {
-        for (int start = 0; start < frames; start += block)
-        {
-            const int end = start + block < frames ? start + block : frames;
-            for (int i = start; i < end; ++i)
-            {
-                float l = signal.left[(size_t) i], r = signal.right[(size_t) i];
-                engine.process (&l, &r, params);
-                benchmark::DoNotOptimize (l);
-                benchmark::DoNotOptimize (r);
-            }
-        }
-    }
-    state.SetLabel (engine.descriptor.name);
-    state.counters["ns_per_frame"] = benchmark::Counter ((double) frames * (double) state.iterations(),
-                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-}
-
-} // namespace
+#include <vector>
 
 static void ColourProduct (benchmark::State& state)
 {
     vendrelsuite::ColourEngine engine ((int) state.range (0));
-    runColour (state, engine);
+    vendrelbench::runEngineLoop (state, engine);
 }
 BENCHMARK (ColourProduct)->Arg (50)->DenseRange (21, 30)->Arg (49)->Arg (52)->Arg (53)->Arg (54)->Unit (benchmark::kMillisecond);
 
@@ -59,6 +23,6 @@ static void UmbrinFullResponse (benchmark::State& state)
     for (size_t i = 0; i < response.size(); ++i)
         response[i] = (float) (std::exp (-0.003 * (double) i) * std::sin (0.37 * (double) i));
     engine.loadImpulseResponse (response);
-    runColour (state, engine);
+    vendrelbench::runEngineLoop (state, engine);
 }
 BENCHMARK (UmbrinFullResponse)->Unit (benchmark::kMillisecond);
