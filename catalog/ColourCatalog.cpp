@@ -1,14 +1,129 @@
 #include "Catalog.h"
+#include "ColourParameters.h"
+
+#include <iterator>
 
 namespace vendrelsuite
 {
 namespace
 {
 
-constexpr ParameterSpec placeholderParameters[] = {
-    { "output", "Output", -24.0f, 12.0f, 0.0f, "dB" },
-    { "mix",    "Mix",    0.0f,   1.0f,  1.0f, "" },
+// Every colour product ends with these two; the engine's output stage reads them there.
+#define VENDREL_COLOUR_RETURN \
+    { "output", "Output", -24.0f, 12.0f, 0.0f, "dB" }, \
+    { "mix",    "Mix",    0.0f,   1.0f,  1.0f, "" }
+
+constexpr ParameterSpec placeholderParameters[] = { VENDREL_COLOUR_RETURN };
+
+constexpr ParameterSpec zephyneParameters[] = {
+    { "drive", "Drive",   0.0f,   24.0f, 6.0f,  "dB" },
+    { "speed", "Speed",   7.5f,   30.0f, 15.0f, "ips" },
+    { "bias",  "Bias",    -1.0f,  1.0f,  0.0f,  "" },
+    { "wow",   "Wow",     0.0f,   1.0f,  0.1f,  "" },
+    { "tone",  "HF trim", -12.0f, 6.0f,  -1.0f, "dB" },
+    VENDREL_COLOUR_RETURN,
 };
+
+constexpr ParameterSpec abernelParameters[] = {
+    { "drive",    "Drive",     0.0f,  18.0f, 3.0f, "dB" },
+    { "bump",     "Head bump", 0.0f,  8.0f,  2.0f, "dB" },
+    { "air",      "High trim", -9.0f, 6.0f,  0.0f, "dB" },
+    { "softness", "Softness",  0.5f,  2.0f,  1.0f, "" },
+    VENDREL_COLOUR_RETURN,
+};
+
+constexpr ParameterSpec bellwynParameters[] = {
+    { "drive",     "Drive",     0.0f,    24.0f,    4.0f,    "dB" },
+    { "age",       "Age",       0.0f,    1.0f,     0.3f,    "" },
+    { "noise",     "Noise",     0.0f,    1.0f,     0.05f,   "" },
+    { "flutter",   "Flutter",   0.0f,    1.0f,     0.2f,    "" },
+    { "bandwidth", "Bandwidth", 2000.0f, 16000.0f, 9000.0f, "Hz" },
+    VENDREL_COLOUR_RETURN,
+};
+
+constexpr ParameterSpec corrovanParameters[] = {
+    { "drive", "Drive",     0.0f,  30.0f, 6.0f,  "dB" },
+    { "bias",  "Asymmetry", -0.6f, 0.6f,  0.12f, "" },
+    { "tone",  "Tone",      -1.0f, 1.0f,  0.0f,  "" },
+    VENDREL_COLOUR_RETURN,
+};
+
+constexpr ParameterSpec delvishParameters[] = {
+    { "drive", "Drive",        0.0f,    30.0f,    6.0f,     "dB" },
+    { "low",   "Low emphasis", 0.0f,    12.0f,    3.0f,     "dB" },
+    { "damp",  "Damping",      1000.0f, 18000.0f, 12000.0f, "Hz" },
+    VENDREL_COLOUR_RETURN,
+};
+
+constexpr ParameterSpec ellamorParameters[] = {
+    { "input", "Input", -18.0f, 18.0f, 0.0f, "dB" },
+    { "tone",  "Tone",  -6.0f,  6.0f,  0.0f, "dB" },
+    { "drive", "Drive", 0.0f,   24.0f, 3.0f, "dB" },
+    VENDREL_COLOUR_RETURN,
+};
+
+constexpr ParameterSpec fresselParameters[] = {
+    { "drive",    "Drive",    0.0f,    36.0f,    9.0f,     "dB" },
+    { "symmetry", "Symmetry", 0.1f,    1.0f,     0.6f,     "" },
+    { "tone",     "Tone",     1000.0f, 18000.0f, 10000.0f, "Hz" },
+    VENDREL_COLOUR_RETURN,
+};
+
+constexpr ParameterSpec gantrelParameters[] = {
+    { "fuzz", "Fuzz", 0.0f,   36.0f,    12.0f,   "dB" },
+    { "bias", "Bias", -0.5f,  0.5f,     0.0f,    "" },
+    { "tone", "Tone", 500.0f, 10000.0f, 4000.0f, "Hz" },
+    VENDREL_COLOUR_RETURN,
+};
+
+constexpr ParameterSpec harnowParameters[] = {
+    { "fold",     "Fold",     1.0f,  12.0f, 2.0f, "" },
+    { "symmetry", "Symmetry", 0.2f,  1.0f,  1.0f, "" },
+    { "offset",   "Offset",   -0.5f, 0.5f,  0.0f, "" },
+    VENDREL_COLOUR_RETURN,
+};
+
+constexpr ParameterSpec illowayParameters[] = {
+    { "bits",   "Bits",         3.0f,    16.0f,    12.0f,    "" },
+    { "rate",   "Sample rate",  1000.0f, 48000.0f, 18000.0f, "Hz" },
+    { "jitter", "Clock jitter", 0.0f,    0.8f,     0.1f,     "" },
+    { "filter", "Filter",       500.0f,  18000.0f, 10000.0f, "Hz" },
+    VENDREL_COLOUR_RETURN,
+};
+
+constexpr ParameterSpec taverlyParameters[] = {
+    { "front",   "Front",          0.0f,   1.0f,   0.3f,   "" },
+    { "clarity", "Clarity",        0.0f,   12.0f,  3.0f,   "dB" },
+    { "weight",  "Weight",         0.0f,   9.0f,   2.0f,   "dB" },
+    { "body",    "Body frequency", 100.0f, 400.0f, 180.0f, "Hz" },
+    VENDREL_COLOUR_RETURN,
+};
+
+constexpr ParameterSpec valderaParameters[] = {
+    { "gain",     "Gain",     0.0f,   42.0f, 16.0f, "dB" },
+    { "bass",     "Bass",     -12.0f, 12.0f, 0.0f,  "dB" },
+    { "mid",      "Mid",      -12.0f, 12.0f, 0.0f,  "dB" },
+    { "treble",   "Treble",   -12.0f, 12.0f, 0.0f,  "dB" },
+    { "presence", "Presence", 0.0f,   1.0f,  0.3f,  "" },
+    VENDREL_COLOUR_RETURN,
+};
+
+constexpr ParameterSpec umbrinParameters[] = {
+    { "lowcut",  "Low cut",  20.0f,   500.0f,   70.0f,   "Hz" },
+    { "highcut", "High cut", 1000.0f, 18000.0f, 8000.0f, "Hz" },
+    { "room",    "Room",     0.0f,    1.0f,     0.15f,   "" },
+    VENDREL_COLOUR_RETURN,
+};
+
+constexpr ParameterSpec jessamorParameters[] = {
+    { "drive", "Drive", 0.0f,   30.0f, 9.0f, "dB" },
+    { "low",   "Low",   -12.0f, 12.0f, 2.0f, "dB" },
+    { "mid",   "Mid",   -12.0f, 12.0f, 0.0f, "dB" },
+    { "high",  "High",  -12.0f, 12.0f, 0.0f, "dB" },
+    VENDREL_COLOUR_RETURN,
+};
+
+#undef VENDREL_COLOUR_RETURN
 
 constexpr ProductTraits colour = effectTraits (Family::colour);
 
@@ -21,8 +136,40 @@ ProductTraits familyTraits (int catalogId) noexcept
 
 constexpr CatalogRow placeholder = makeRow (-1, "Unknown", "UNSUPPORTED", 0xff414748u, placeholderParameters);
 
-// The colour products' rows arrive with their models; until then every colour ID answers the placeholder.
-constexpr CatalogRow rows[] = { placeholder };
+// Rows land together with their models. The pitch products 50 Yarrel and 51 Wyncote keep the
+// placeholder until their pitch models exist, so nothing offers controls that do nothing.
+constexpr CatalogRow rows[] = {
+    makeRow (21, "Zephyne", "MULTITRACK TAPE COLOUR", 0xff626c51u, zephyneParameters),
+    makeRow (22, "Abernel", "MASTER TAPE PROCESSOR", 0xffadb2aeu, abernelParameters),
+    makeRow (23, "Bellwyn", "CASSETTE / WOW / FLUTTER", 0xff383d42u, bellwynParameters),
+    makeRow (24, "Corrovan", "ASYMMETRIC TUBE-STYLE COLOUR", 0xffbb9862u, corrovanParameters),
+    makeRow (25, "Delvish", "FREQUENCY-DEPENDENT SATURATION", 0xff647889u, delvishParameters),
+    makeRow (26, "Ellamor", "PRE-EMPHASIS CONSOLE COLOUR", 0xff8b8f8bu, ellamorParameters),
+    makeRow (27, "Fressel", "DIODE-STYLE CLIPPER", 0xffa79752u, fresselParameters),
+    makeRow (28, "Gantrel", "CASCADED GANTREL", 0xff3c4140u, gantrelParameters),
+    makeRow (29, "Harnow", "SYMMETRIC WAVEFOLD ENGINE", 0xffa66b43u, harnowParameters),
+    makeRow (30, "Illoway", "DIGITAL DEGRADATION", 0xffc0b7a1u, illowayParameters),
+    makeRow (49, "Taverly", "PRESENCE / CLARITY / WEIGHT", 0xffbba579u, taverlyParameters),
+    makeRow (52, "Valdera", "THREE-STAGE GUITAR PREAMP", 0xff685241u, valderaParameters),
+    makeRow (53, "Umbrin", "CABINET IR / EARLY REFLECTIONS", 0xff7b603du, umbrinParameters),
+    makeRow (54, "Jessamor", "BASS PREAMP AND DRIVE", 0xff414748u, jessamorParameters),
+};
+
+// The engine reads these rows by the positions of ColourParameters.h.
+static_assert (std::size (zephyneParameters) == colourparams::zephyne::count);
+static_assert (std::size (abernelParameters) == colourparams::abernel::count);
+static_assert (std::size (bellwynParameters) == colourparams::bellwyn::count);
+static_assert (std::size (corrovanParameters) == colourparams::corrovan::count);
+static_assert (std::size (delvishParameters) == colourparams::delvish::count);
+static_assert (std::size (ellamorParameters) == colourparams::ellamor::count);
+static_assert (std::size (fresselParameters) == colourparams::fressel::count);
+static_assert (std::size (gantrelParameters) == colourparams::gantrel::count);
+static_assert (std::size (harnowParameters) == colourparams::harnow::count);
+static_assert (std::size (illowayParameters) == colourparams::illoway::count);
+static_assert (std::size (taverlyParameters) == colourparams::taverly::count);
+static_assert (std::size (valderaParameters) == colourparams::valdera::count);
+static_assert (std::size (umbrinParameters) == colourparams::umbrin::count);
+static_assert (std::size (jessamorParameters) == colourparams::jessamor::count);
 
 } // namespace
 

@@ -4,39 +4,11 @@
 // passes audio through: it measures the frame every model shares (intake, dispatch, output stage).
 
 #include "engines/dynamics/DynamicsEngine.h"
-#include "../common/ProgramSignal.h"
-
-#include <benchmark/benchmark.h>
+#include "../common/EngineLoop.h"
 
 static void DynamicsProduct (benchmark::State& state)
 {
-    constexpr int frames = 48000;
-    constexpr int block = 512;
-    const int id = (int) state.range (0);
-    const vendrelbench::ProgramSignal signal (frames);
-    vendrelsuite::DynamicsEngine engine (id);
-    engine.prepare (48000.0);
-
-    float params[vendrelsuite::maxParameters] {};
-    for (int j = 0; j < engine.descriptor.parameterCount; ++j)
-        params[j] = engine.descriptor.parameters[j].defaultValue;
-
-    for (auto _ : state)
-    {
-        for (int start = 0; start < frames; start += block)
-        {
-            const int end = start + block < frames ? start + block : frames;
-            for (int i = start; i < end; ++i)
-            {
-                float l = signal.left[(size_t) i], r = signal.right[(size_t) i];
-                engine.process (&l, &r, params);
-                benchmark::DoNotOptimize (l);
-                benchmark::DoNotOptimize (r);
-            }
-        }
-    }
-    state.SetLabel (engine.descriptor.name);
-    state.counters["ns_per_frame"] = benchmark::Counter ((double) frames * (double) state.iterations(),
-                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    vendrelsuite::DynamicsEngine engine ((int) state.range (0));
+    vendrelbench::runEngineLoop (state, engine);
 }
 BENCHMARK (DynamicsProduct)->Arg (0)->DenseRange (2, 20)->Unit (benchmark::kMillisecond);

@@ -1,24 +1,120 @@
 #include "ColourEngine.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace vendrelsuite
 {
 
+ColourEngine::ColourEngine (int catalogId) noexcept
+    : id (catalogId),
+      descriptor (describeColour (catalogId)),
+      parameterCount (descriptor.parameterCount),
+      modelled (colourHasRow (catalogId) && catalogId != 50 && catalogId != 51)
+{
+    updateShaperGain();
+}
+
+void ColourEngine::updateShaperGain() noexcept
+{
+    // The shaper's two decimation low-passes run at 4 sr with their corner at 0.42 sr.
+    const double fourTimes = 4.0 * sampleRate;
+    shaperGain = 1.0 - std::exp (-6.283185307179586 * std::min (0.45 * fourTimes, std::max (5.0, 0.42 * sampleRate)) / fourTimes);
+}
+
 void ColourEngine::prepare (double rate)
 {
+    // A rate that is not a finite audio rate (0, negative, NaN) would divide by zero in every
+    // coefficient and size the delay lines from garbage; such a rate is taken as 44.1 kHz.
     sampleRate = (std::isfinite (rate) && rate >= 8000.0) ? rate : 44100.0;
-    latency = 0;
+    updateShaperGain();
+
+    modulationClock = 0.0;
+    lofiPhase = 0.0;
+    vocalEnvelope = 0.0f;
+    tapeWrite = roomWrite = historyWrite = 0;
+    // The model filters and the shaper's low-passes start from rest; the shaper's previous
+    // input, the DC blocker and the held lo-fi values carry over.
+    for (float* state : { s0, s1, s2, os1, os2 })
+        state[0] = state[1] = 0.0f;
+
+    const auto tapeLength = (std::size_t) (0.12 * sampleRate) + 4;
+    const auto roomLength = (std::size_t) (0.1 * sampleRate) + 4;
+    for (int c = 0; c < 2; ++c)
+    {
+        tapeLine[c].assign (tapeLength, 0.0f);
+        roomLine[c].assign (roomLength, 0.0f);
+        std::fill (std::begin (history[c]), std::end (history[c]), 0.0f);
+    }
+
+    latency = (id == 21 || id == 23) ? (std::int32_t) (0.004 * sampleRate) : 0;
+
+    if (impulseResponse.empty())
+        makeProceduralCabinet();
 }
 
-void ColourEngine::process (float*, float*, const float*) noexcept
+void ColourEngine::process (float* left, float* right, const float* params) noexcept
 {
-    // Pass-through: the samples are left as they are.
-}
+    const float L = fp::finiteOrZero (*left);
+    const float R = fp::finiteOrZero (*right);
+    *left = L;
+    *right = R;
 
-void ColourEngine::loadImpulseResponse (const std::vector<float>& response)
-{
-    impulseResponse = response;
+    modulationClock += 1.0 / sampleRate;
+    if (modulationClock > 1000.0)
+        modulationClock -= 1000.0;
+
+    // Unmodelled IDs pass through; so does every ID before its first prepare (no lines yet).
+    if (! modelled || tapeLine[0].empty())
+        return;
+
+    // Parameter guard: the smoothed values arrive inside their ranges from the host parameters,
+    // but a direct caller may send anything. A value outside the product's range is clamped
+    // into it and a non-finite one (or a missing snapshot) takes the default, so no division
+    // by a zero symmetry or softness and no 2^1e30 quantiser can come from a parameter.
+    float* const p = intake;
+    for (int i = 0; i < parameterCount; ++i)
+    {
+        const auto& spec = descriptor.parameters[i];
+        const float v = params != nullptr ? params[i] : spec.defaultValue;
+        p[i] = fp::isFinite (v) ? std::min (spec.maximum, std::max (spec.minimum, v)) : spec.defaultValue;
+    }
+
+    // The models see the input limited to +-1e30. A finite sample near the largest float would
+    // overflow the curves' arguments (drive times input, fold times input) or the convolution
+    // sum to infinity, and the next sub-sample interpolation (infinity minus infinity) would
+    // leave NaN in the shaper's memory for good. 1e30 leaves every product's headroom finite.
+    const float xl = std::min (1.0e30f, std::max (-1.0e30f, L));
+    const float xr = std::min (1.0e30f, std::max (-1.0e30f, R));
+
+    Pair dry { L, R };
+    Pair wet { 0.0f, 0.0f };
+    switch (id)
+    {
+        case 21: case 23:
+            wet = processTape (xl, xr, p, dry);
+            break;
+        case 22: case 24: case 25: case 26: case 27: case 28: case 29: case 52: case 54:
+            wet = processSaturation (xl, xr, p);
+            break;
+        case 30: wet = processLoFi (xl, xr, p); break;
+        case 49: wet = processVocal (xl, xr, p); break;
+        case 53: wet = processCabinet (xl, xr, p); break;
+        default: wet = dry; break;
+    }
+
+    // Output stage: dry + mix (wet G - dry) with G = dB(output); for the tape products the dry
+    // pair is the input delayed by the latency, so mix 0 returns exactly what the host expects.
+    const float outputDbValue = p[parameterCount - 2];
+    if (outputDbValue != outputDb)
+    {
+        outputDb = outputDbValue;
+        outputGain = fp::powf (10.0f, outputDbValue * 0.05f);
+    }
+    const float m = p[parameterCount - 1];
+    *left = dry.left + m * (wet.left * outputGain - dry.left);
+    *right = dry.right + m * (wet.right * outputGain - dry.right);
 }
 
 } // namespace vendrelsuite

@@ -1,31 +1,201 @@
 #pragma once
-// Colour family (catalog IDs 21 to 30 and 49 to 54): saturation, tape, lo-fi, vocal, pitch and
-// cabinet processors. Until the family's models land, every ID passes audio through unchanged.
+// Colour family (catalog IDs 21 to 30 and 49 to 54): tape, tube, console, clipper, fuzz,
+// wavefolder, lo-fi, vocal, amplifier, bass and cabinet processors. Plain C++, no JUCE.
+//
+// Every product is one per-sample path (pre-filter, four-times oversampled curve, post-filter,
+// DC blocker; or a modulated tape delay, a sample-and-hold, a level-driven vocal EQ, a
+// convolution) ending in the shared output stage dry + mix (wet gain - dry). IDs without a
+// catalog row (among them the two pitch products, whose models are still to come) pass audio
+// through untouched.
 
 #include "../../catalog/Catalog.h"
+#include "../Numerics.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace vendrelsuite
 {
 
+namespace colour
+{
+
+// Filter, follower and shaper states whose magnitude falls below this are stored as exact
+// zeros: a decaying signal ends in true silence and never reaches subnormal numbers.
+constexpr double flushThreshold = 1.0e-20;
+
+inline float flushed (float y) noexcept { return (y < 1.0e-20f && y > -1.0e-20f) ? 0.0f : y; }
+
+// exp(-2 pi min(0.45 sr, max(5, f)) / sr) in double: the pole of a one-pole low-pass at f Hz.
+inline double onePolePole (double f, double sr) noexcept
+{
+    const double limited = std::min (0.45 * sr, std::max (5.0, f));
+    return std::exp (-6.283185307179586 * limited / sr);
+}
+
+// The pole and its complement 1 - a for the cutoff and rate they came from. Cutoffs arrive
+// smoothed and settle, so nearly every sample asks for the same pole again; the cached answer
+// is the same double the exp would give. NaN never compares equal, so the first call computes.
+struct OnePoleCoefficient
+{
+    double cutoff = std::numeric_limits<double>::quiet_NaN();
+    double rate = -1.0;
+    double gain = 0.0; // 1 - a
+
+    double operator() (double f, double sr) noexcept
+    {
+        if (f != cutoff || sr != rate)
+        {
+            cutoff = f;
+            rate = sr;
+            gain = 1.0 - onePolePole (f, sr);
+        }
+        return gain;
+    }
+};
+
+// y <- y + (1 - a)(input - y), worked in double (the coefficient is a double) and stored in
+// single precision; a result below 1e-20 in magnitude is stored as 0.
+inline float onePoleStep (float& y, float input, double oneMinusA) noexcept
+{
+    const double next = (double) y + oneMinusA * ((double) input - (double) y);
+    y = (next < flushThreshold && next > -flushThreshold) ? 0.0f : (float) next;
+    return y;
+}
+
+// Linear-interpolating read of a ring at the fractional position q (the write position minus a
+// delay). The interpolation runs in double (q and its fraction are doubles) and rounds once.
+inline float delayRead (const std::vector<float>& line, double q) noexcept
+{
+    const double length = (double) line.size();
+    while (q < 0.0)
+        q += length;
+    const double whole = std::floor (q);
+    const std::size_t i = (std::size_t) whole % line.size();
+    const std::size_t next = (i + 1) % line.size();
+    const double a = (double) line[i];
+    return (float) (a + (q - whole) * ((double) line[next] - a));
+}
+
+} // namespace colour
+
 class ColourEngine
 {
 public:
-    explicit ColourEngine (int catalogId) noexcept
-        : id (catalogId), descriptor (describeColour (catalogId)) {}
+    explicit ColourEngine (int catalogId) noexcept;
 
     void prepare (double rate);
     void process (float* left, float* right, const float* params) noexcept;
     int latencySamples() const noexcept { return latency; }
+    float meterValue (int) const noexcept { return 0.0f; }
+    float gainReduction() const noexcept { return 0.0f; }
     void loadImpulseResponse (const std::vector<float>& response);
 
+    // Products whose output carries a noise source: their silence is hiss, not zeros.
+    static bool usesNoise (int catalogId) noexcept { return catalogId == 23; }
+
+    // Members are public so tests can inspect the model state directly.
     std::int32_t id;
     ProductDescriptor descriptor;
-    double sampleRate = 44100.0;
+    std::int32_t parameterCount;
+    bool modelled; // the ID has a catalog row and a model; otherwise audio passes through
+    double sampleRate = 48000.0;
+
+    // Per-channel states, [0] left and [1] right.
+    float s0[2] {}, s1[2] {}, s2[2] {};   // model filters
+    float os1[2] {}, os2[2] {};           // the shaper's two decimation low-passes
+    float osPrev[2] {};                   // the shaper's previous input
+    float dcIn[2] {}, dcOut[2] {};        // DC blocker memories
+    float held[2] {};                     // lo-fi sample-and-hold values
+
+    double modulationClock = 0.0;
+    double lofiPhase = 0.0;
+    std::uint32_t noiseState = 73919u;
+    std::vector<float> tapeLine[2], roomLine[2];
+    std::size_t tapeWrite = 0, roomWrite = 0;
+    float vocalEnvelope = 0.0f;
     std::int32_t latency = 0;
+
+    // The cabinet's response and input history. The history keeps each input twice, at w and
+    // w + 2048, so the 2048 most recent inputs always lie side by side, oldest first, ending at
+    // w + 2048: the convolution reads one contiguous run against the reversed response, which
+    // is kept widened to double (exactly). The history stays in float: both rings and the
+    // response then fit the first-level cache together.
+    static constexpr std::size_t historyLength = 2048;
     std::vector<float> impulseResponse;
+    std::vector<double> reversedResponse;
+    float history[2][2 * historyLength] {};
+    std::size_t historyWrite = 0;
+
+    // The building blocks, per channel c (0 left, 1 right).
+    template <typename Curve>
+    float oversampledShaper (int c, float s, Curve curve) noexcept
+    {
+        const float previous = osPrev[c];
+        float y1 = os1[c], y2 = os2[c];
+        for (int k = 1; k <= 4; ++k)
+        {
+            const float u = previous + (s - previous) * (float) k * 0.25f;
+            colour::onePoleStep (y1, curve (u), shaperGain);
+            colour::onePoleStep (y2, y1, shaperGain);
+        }
+        os1[c] = y1;
+        os2[c] = y2;
+        osPrev[c] = s;
+        return y2;
+    }
+
+    float dcBlock (int c, float d) noexcept
+    {
+        // y = d - dcIn + 0.995 dcOut: a zero at DC and a pole just inside it. The recursion
+        // alone decays geometrically towards the subnormal range, so it is flushed like a filter.
+        const float y = colour::flushed ((d - dcIn[c]) + 0.995f * dcOut[c]);
+        dcIn[c] = d;
+        dcOut[c] = y;
+        return y;
+    }
+
+    // The cabinet's convolution of both channels' histories with the response.
+    void convolve (float& left, float& right) const noexcept;
+
+    // xorshift32; r = state 2^-31 - 1 lies in [-1, 1).
+    double noise() noexcept
+    {
+        noiseState ^= noiseState << 13;
+        noiseState ^= noiseState >> 17;
+        noiseState ^= noiseState << 5;
+        return (double) noiseState * (1.0 / 2147483648.0) - 1.0;
+    }
+
+private:
+    struct Pair
+    {
+        float left, right;
+    };
+
+    // The clamped parameter copy of the current sample (see process).
+    float intake[maxParameters] {};
+
+    // Pole caches, one per filter role.
+    colour::OnePoleCoefficient pole0, pole1, pole2;
+    double shaperGain = 0.0; // 1 - a of the shaper's low-passes, fixed by the rate
+
+    // Output gain cache: dB(output) for the last output value.
+    float outputDb = std::numeric_limits<float>::quiet_NaN();
+    float outputGain = 1.0f;
+
+    void updateShaperGain() noexcept;
+    void makeProceduralCabinet();
+
+    Pair processSaturation (float L, float R, const float* p) noexcept;
+    Pair processTape (float L, float R, const float* p, Pair& dry) noexcept;
+    Pair processLoFi (float L, float R, const float* p) noexcept;
+    Pair processVocal (float L, float R, const float* p) noexcept;
+    Pair processCabinet (float L, float R, const float* p) noexcept;
 };
 
 } // namespace vendrelsuite

@@ -4,6 +4,7 @@
 
 #include "shell/Processor.h"
 #include "support/CatalogSweep.h"
+#include "engines/colour/ColourEngine.h"
 
 #include <gtest/gtest.h>
 
@@ -33,9 +34,16 @@ TEST (CatalogSweep, SilenceStaysSilentAndHostileInputStaysFinite)
             juce::AudioBuffer<float> silence (2, 256);
             silence.clear();
             p.processBlock (silence, midi);
+            // A product with a noise source answers silence with its hiss: small and finite.
+            const bool hiss = vendrelsuite::familyOf (id) == vendrelsuite::Family::colour && vendrelsuite::ColourEngine::usesNoise (id);
             for (int c = 0; c < 2; ++c)
                 for (int i = 0; i < 256; ++i)
-                    ASSERT_EQ (silence.getSample (c, i), 0.0f) << "id " << id << " at " << rate;
+                {
+                    if (hiss)
+                        ASSERT_LT (std::fabs (silence.getSample (c, i)), 0.01f) << "id " << id << " at " << rate;
+                    else
+                        ASSERT_EQ (silence.getSample (c, i), 0.0f) << "id " << id << " at " << rate;
+                }
 
             juce::AudioBuffer<float> hostile (2, 256);
             const float values[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),

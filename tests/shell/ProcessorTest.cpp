@@ -49,7 +49,7 @@ TEST (Processor, FamilyPropertiesByCatalogId)
                           Case { 35, 30.0, false, 1, "Vendrel Elvestra" }, Case { 40, 30.0, false, 1, "Vendrel Kellish" },
                           Case { 41, 0.0, false, 1, "Vendrel Lorvane" }, Case { 45, 0.0, false, 1, "Vendrel Parlane" },
                           Case { 48, 0.0, false, 1, "Vendrel Sallowen" },
-                          Case { 25, 0.0, false, 1, "Vendrel Unknown" }, Case { 53, 0.0, false, 1, "Vendrel Unknown" },
+                          Case { 25, 0.0, false, 1, "Vendrel Delvish" }, Case { 53, 0.0, false, 1, "Vendrel Umbrin" },
                           Case { 55, 10.0, true, 0, "Vendrel Korvith" }, Case { 70, 10.0, true, 0, "Vendrel Unknown Instrument" },
                           Case { 0, 0.0, false, 1, "Vendrel Dynamics / EQ" } })
     {

@@ -1,0 +1,44 @@
+#pragma once
+// The measured loop every engine benchmark shares: one second of the program-like signal at
+// 48 kHz, fed frame by frame in host-sized blocks of 512, every parameter at its default. The
+// counter ns_per_frame is the cost of one stereo frame; the label names the product.
+
+#include "ProgramSignal.h"
+
+#include <benchmark/benchmark.h>
+
+namespace vendrelbench
+{
+
+template <typename Engine>
+void runEngineLoop (benchmark::State& state, Engine& engine)
+{
+    constexpr int frames = 48000;
+    constexpr int block = 512;
+    const ProgramSignal signal (frames);
+    engine.prepare (48000.0);
+
+    float params[32] {};
+    for (int j = 0; j < engine.descriptor.parameterCount; ++j)
+        params[j] = engine.descriptor.parameters[j].defaultValue;
+
+    for (auto _ : state)
+    {
+        for (int start = 0; start < frames; start += block)
+        {
+            const int end = start + block < frames ? start + block : frames;
+            for (int i = start; i < end; ++i)
+            {
+                float l = signal.left[(size_t) i], r = signal.right[(size_t) i];
+                engine.process (&l, &r, params);
+                benchmark::DoNotOptimize (l);
+                benchmark::DoNotOptimize (r);
+            }
+        }
+    }
+    state.SetLabel (engine.descriptor.name);
+    state.counters["ns_per_frame"] = benchmark::Counter ((double) frames * (double) state.iterations(),
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+} // namespace vendrelbench

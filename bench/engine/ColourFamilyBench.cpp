@@ -1,0 +1,28 @@
+// Every modelled product of the colour family, engine alone: ns per stereo frame at 48 kHz on a
+// program-like signal, in host-sized blocks of 512 frames, at the product's default settings.
+// The argument is the catalog ID; ID 50 has no model yet and measures the shared frame (sanitising,
+// clock, pass-through). UmbrinFullResponse runs the cabinet with a 2048-tap loaded response.
+
+#include "engines/colour/ColourEngine.h"
+#include "../common/EngineLoop.h"
+
+#include <cmath>
+#include <vector>
+
+static void ColourProduct (benchmark::State& state)
+{
+    vendrelsuite::ColourEngine engine ((int) state.range (0));
+    vendrelbench::runEngineLoop (state, engine);
+}
+BENCHMARK (ColourProduct)->Arg (50)->DenseRange (21, 30)->Arg (49)->Arg (52)->Arg (53)->Arg (54)->Unit (benchmark::kMillisecond);
+
+static void UmbrinFullResponse (benchmark::State& state)
+{
+    vendrelsuite::ColourEngine engine (53);
+    std::vector<float> response (2048);
+    for (size_t i = 0; i < response.size(); ++i)
+        response[i] = (float) (std::exp (-0.003 * (double) i) * std::sin (0.37 * (double) i));
+    engine.loadImpulseResponse (response);
+    vendrelbench::runEngineLoop (state, engine);
+}
+BENCHMARK (UmbrinFullResponse)->Unit (benchmark::kMillisecond);
