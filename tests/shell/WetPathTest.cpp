@@ -4,6 +4,7 @@
 // also after a bypass glide has run out again; and the limiter, whose promise depends on it,
 // never passes its ceiling through the processor.
 
+#include "support/ProcessorInspection.h"
 #include "support/TestEngines.h"
 #include "engines/dynamics/DynamicsEngine.h"
 
@@ -75,7 +76,7 @@ TEST (WetPath, ProcessorOutputIsTheEngineOutputBitForBitForEveryEffect)
             p.prepareToPlay (48000.0, 480);
             std::array<float, vendrelsuite::maxParameters> values {};
             for (int j = 0; j < p.descriptor.parameterCount; ++j)
-                values[(size_t) j] = p.rawValues[(size_t) j]->load();
+                values[(size_t) j] = inspect (p).rawValues[(size_t) j]->load();
 
             auto engine = vendrel::createEngine (id);
             engine->prepare (48000.0);
@@ -95,20 +96,19 @@ TEST (WetPath, ProcessorOutputIsTheEngineOutputBitForBitForEveryEffect)
                 ASSERT_EQ (gotL[(size_t) i], wantL[(size_t) i]) << "ID " << id << (moved ? " moved" : " defaults") << " sample " << i;
                 ASSERT_EQ (gotR[(size_t) i], wantR[(size_t) i]) << "ID " << id << (moved ? " moved" : " defaults") << " sample " << i;
             }
-            EXPECT_EQ (p.wetAmount, 1.0f) << id;
+            EXPECT_EQ (inspect (p).wetAmount, 1.0f) << id;
         }
     }
 }
 
 TEST (WetPath, BypassGlideEndsExactlyOnTheDrySignal)
 {
-    Processor p (5);
-    install<DelayEngine> (p, 0, 0.25f);
+    Processor p (5, std::make_unique<DelayEngine> (0, 0.25f));
     p.prepareToPlay (48000.0, 480);
     const auto inL = programme (96000, 0), inR = programme (96000, 1);
     std::vector<float> left = inL, right = inR;
     runProcessor (p, left, right, 0, 1000);
-    EXPECT_EQ (p.wetAmount, 0.0f);
+    EXPECT_EQ (inspect (p).wetAmount, 0.0f);
     // Two seconds after switching, the output is the input itself.
     for (int i = 48000; i < 96000; ++i)
         ASSERT_EQ (left[(size_t) i], inL[(size_t) i]) << i;

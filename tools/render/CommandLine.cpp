@@ -414,7 +414,7 @@ void printSummary (std::ostream& out, const Processor& processor, const Options&
         << "  output peak     " << decibels (figures.outputPeak) << " dBFS\n"
         // The engine keeps running (and reducing) while bypassed, but the listener hears the dry
         // signal: the summary reports what is heard.
-        << "  gain reduction  " << (processor.bypassValue->load() > 0.5f ? juce::String ("none (bypassed)")
+        << "  gain reduction  " << (processor.getBypassParameter()->getValue() > 0.5f ? juce::String ("none (bypassed)")
                                                                           : "up to " + juce::String (figures.largestReduction, 1) + " dB") << "\n"
         << "  latency         " << figures.latency << " samples" << (figures.latency > 0 ? " (compensated)" : "") << "\n"
         << "wrote " << options.output << " (" << (bits == 32 ? "32-bit float" : "24-bit") << " WAV, "
