@@ -107,6 +107,14 @@ const Expected products[] = {
           { "output", "Output", -24.0f, 12.0f, 0.0f, "dB" },
           { "mix", "Mix", 0.0f, 1.0f, 1.0f, "" },
       } },
+    { 50, "Yarrel", "MONOPHONIC PITCH CORRECTION", 0xff6b7885u, {
+          { "key", "Key C=0", 0.0f, 11.0f, 0.0f, "" },
+          { "scale", "Chromatic/Major/Minor", 0.0f, 2.0f, 1.0f, "" },
+          { "retune", "Retune", 1.0f, 400.0f, 40.0f, "ms" },
+          { "amount", "Amount", 0.0f, 1.0f, 1.0f, "" },
+          { "output", "Output", -24.0f, 12.0f, 0.0f, "dB" },
+          { "mix", "Mix", 0.0f, 1.0f, 1.0f, "" },
+      } },
     { 52, "Valdera", "THREE-STAGE GUITAR PREAMP", 0xff685241u, {
           { "gain", "Gain", 0.0f, 42.0f, 16.0f, "dB" },
           { "bass", "Bass", -12.0f, 12.0f, 0.0f, "dB" },
@@ -161,11 +169,10 @@ TEST (ColourCatalog, EveryLandedRowMatchesItsTableFieldByField)
     }
 }
 
-TEST (ColourCatalog, PitchProductsAndForeignIdsAnswerThePlaceholder)
+TEST (ColourCatalog, ForeignIdsAnswerThePlaceholder)
 {
-    // 50 and 51 keep the placeholder until their pitch models exist; the time range and any
-    // other ID never borrow another family's rows.
-    for (int id : { 50, 51, 31, 40, 48, 5, 0, -3, 99 })
+    // 51 waits for its model; the time range and any other ID never borrow another family's rows.
+    for (int id : { 51, 31, 40, 48, 5, 0, -3, 99, 55 })
     {
         const auto d = describeColour (id);
         EXPECT_STREQ (d.name, "Unknown") << id;
