@@ -107,6 +107,17 @@ constexpr ParameterSpec yarrelParameters[] = {
     VENDREL_COLOUR_RETURN,
 };
 
+// The harmony is a blend by nature: its "mix" defaults to half.
+constexpr ParameterSpec wyncoteParameters[] = {
+    { "key",       "Key C=0",               0.0f,   11.0f, 0.0f, "" },
+    { "scale",     "Chromatic/Major/Minor", 0.0f,   2.0f,  1.0f, "" },
+    { "interval1", "Voice 1",               -12.0f, 12.0f, 4.0f, "st" },
+    { "interval2", "Voice 2",               -12.0f, 12.0f, 7.0f, "st" },
+    { "spread",    "Spread",                0.0f,   1.0f,  0.7f, "" },
+    { "output",    "Output",                -24.0f, 12.0f, 0.0f, "dB" },
+    { "mix",       "Mix",                   0.0f,   1.0f,  0.5f, "" },
+};
+
 constexpr ParameterSpec valderaParameters[] = {
     { "gain",     "Gain",     0.0f,   42.0f, 16.0f, "dB" },
     { "bass",     "Bass",     -12.0f, 12.0f, 0.0f,  "dB" },
@@ -149,6 +160,7 @@ constexpr CatalogRow rows[] = {
     makeRow (30, "Illoway", "DIGITAL DEGRADATION", 0xffc0b7a1u, illowayParameters),
     makeRow (49, "Taverly", "PRESENCE / CLARITY / WEIGHT", 0xffbba579u, taverlyParameters),
     makeRow (50, "Yarrel", "MONOPHONIC PITCH CORRECTION", 0xff6b7885u, yarrelParameters),
+    makeRow (51, "Wyncote", "KEY-AWARE DUAL HARMONY", 0xffc8bea5u, wyncoteParameters),
     makeRow (52, "Valdera", "THREE-STAGE GUITAR PREAMP", 0xff685241u, valderaParameters),
     makeRow (53, "Umbrin", "CABINET IR / EARLY REFLECTIONS", 0xff7b603du, umbrinParameters),
     makeRow (54, "Jessamor", "BASS PREAMP AND DRIVE", 0xff414748u, jessamorParameters),
@@ -167,6 +179,7 @@ static_assert (std::size (harnowParameters) == colourparams::harnow::count);
 static_assert (std::size (illowayParameters) == colourparams::illoway::count);
 static_assert (std::size (taverlyParameters) == colourparams::taverly::count);
 static_assert (std::size (yarrelParameters) == colourparams::yarrel::count);
+static_assert (std::size (wyncoteParameters) == colourparams::wyncote::count);
 static_assert (std::size (valderaParameters) == colourparams::valdera::count);
 static_assert (std::size (umbrinParameters) == colourparams::umbrin::count);
 static_assert (std::size (jessamorParameters) == colourparams::jessamor::count);

@@ -115,6 +115,15 @@ const Expected products[] = {
           { "output", "Output", -24.0f, 12.0f, 0.0f, "dB" },
           { "mix", "Mix", 0.0f, 1.0f, 1.0f, "" },
       } },
+    { 51, "Wyncote", "KEY-AWARE DUAL HARMONY", 0xffc8bea5u, {
+          { "key", "Key C=0", 0.0f, 11.0f, 0.0f, "" },
+          { "scale", "Chromatic/Major/Minor", 0.0f, 2.0f, 1.0f, "" },
+          { "interval1", "Voice 1", -12.0f, 12.0f, 4.0f, "st" },
+          { "interval2", "Voice 2", -12.0f, 12.0f, 7.0f, "st" },
+          { "spread", "Spread", 0.0f, 1.0f, 0.7f, "" },
+          { "output", "Output", -24.0f, 12.0f, 0.0f, "dB" },
+          { "mix", "Mix", 0.0f, 1.0f, 0.5f, "" },
+      } },
     { 52, "Valdera", "THREE-STAGE GUITAR PREAMP", 0xff685241u, {
           { "gain", "Gain", 0.0f, 42.0f, 16.0f, "dB" },
           { "bass", "Bass", -12.0f, 12.0f, 0.0f, "dB" },
@@ -171,8 +180,8 @@ TEST (ColourCatalog, EveryLandedRowMatchesItsTableFieldByField)
 
 TEST (ColourCatalog, ForeignIdsAnswerThePlaceholder)
 {
-    // 51 waits for its model; the time range and any other ID never borrow another family's rows.
-    for (int id : { 51, 31, 40, 48, 5, 0, -3, 99, 55 })
+    // The time range and any other ID never borrow another family's rows.
+    for (int id : { 31, 40, 48, 5, 0, -3, 99, 55 })
     {
         const auto d = describeColour (id);
         EXPECT_STREQ (d.name, "Unknown") << id;

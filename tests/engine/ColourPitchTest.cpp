@@ -1,8 +1,8 @@
-// The pitch corrector 50 Yarrel: the tracker on pure and harmonic tones at the
+// The pitch products 50 Yarrel and 51 Wyncote: the tracker on pure and harmonic tones at the
 // common rates, its lower limit and its silence threshold; the scale quantiser's worked notes;
-// the corrector measured on its output audio.
-// The sample-for-sample comparison with the slow reference and the family sweep run in
-// ColourModelsTest.
+// the corrector measured on its output audio; the harmony's stereo placement and intervals; both
+// against the slow reference on a sung tone (the family sweep, with the reference on its own
+// programme, runs in ColourModelsTest).
 
 #include "engines/colour/ColourEngine.h"
 #include "catalog/ColourParameters.h"
@@ -305,12 +305,95 @@ TEST (ColourPitchProducts, YarrelPullsA450HzToneTo440)
     }
 }
 
+// Wyncote on a steady mono C: each output is written down for the settings given.
+struct Harmony
+{
+    std::vector<float> left, right;
+    ColourEngine engine { 51 };
+
+    Harmony (float interval1, float interval2, float spread, double f0 = 261.63)
+    {
+        auto p = defaults (51);
+        p[params::wyncote::interval1] = interval1;
+        p[params::wyncote::interval2] = interval2;
+        p[params::wyncote::spread] = spread;
+        p[params::wyncote::mix] = 1.0f;
+        engine.prepare (48000.0);
+        for (int i = 0; i < 72000; ++i)
+        {
+            float l = 0.5f * (float) std::sin (twoPi * f0 * i / 48000.0), r = l;
+            engine.process (&l, &r, p.data());
+            left.push_back (l);
+            right.push_back (r);
+        }
+    }
+};
+
+TEST (ColourPitchProducts, WyncoteSpreadOnePutsVoiceOneLeftAndVoiceTwoRight)
+{
+    // With spread 1 the left holds voice 1 alone: moving voice 2 leaves it bit for bit, and
+    // the right likewise ignores voice 1. With spread 0 both voices sound on both sides.
+    const Harmony base (4.0f, 7.0f, 1.0f), otherTwo (4.0f, -5.0f, 1.0f), otherOne (-8.0f, 7.0f, 1.0f);
+    EXPECT_EQ (base.left, otherTwo.left);
+    EXPECT_NE (base.right, otherTwo.right);
+    EXPECT_EQ (base.right, otherOne.right);
+    EXPECT_NE (base.left, otherOne.left);
+
+    const Harmony together (4.0f, 7.0f, 0.0f), togetherOtherTwo (4.0f, -5.0f, 0.0f);
+    EXPECT_EQ (together.left, together.right);
+    EXPECT_NE (together.left, togetherOtherTwo.left);
+}
+
+TEST (ColourPitchProducts, WyncoteIntervalsFollowTheScale)
+{
+    // The C at 261.63 Hz is heard as 8000 / 31 = 258.06 Hz (note 59.77). Under C major voice 1
+    // at +4 (63.77) goes to E (64) and voice 2 at +3 (62.77) to D (62): E flat is not in the
+    // scale. Each voice's ratio is 2^((t - n) / 12). The output is measured too; the splices
+    // bend a crossing count by a fraction of a semitone, far less than voice 2's 0.77 semitone
+    // step from the plain interval.
+    const Harmony h (4.0f, 3.0f, 1.0f);
+    ASSERT_FLOAT_EQ (h.engine.tracker.detected, (float) (8000.0 / 31.0));
+    const double n = 69.0 + 12.0 * std::log2 ((8000.0 / 31.0) / 440.0);
+    const double note[2] { 64.0, 62.0 };
+    const std::vector<float>* side[2] { &h.left, &h.right };
+    for (int c = 0; c < 2; ++c)
+    {
+        const double ratio = std::pow (2.0, (note[c] - n) / 12.0);
+        // The float ratio stops moving once a step rounds away, 5.7e-5 short of its target here.
+        EXPECT_NEAR (h.engine.harmony[c].ratio, ratio, 1e-4) << "voice " << c + 1;
+        const double measured = measuredFrequency (*side[c], 24000, 48000.0);
+        EXPECT_NEAR (12.0 * std::log2 (measured / (261.63 * ratio)), 0.0, 0.25) << "voice " << c + 1 << ": " << measured << " Hz";
+    }
+}
+
+TEST (ColourPitchProducts, WyncoteWithoutPitchHarmonisesNoteSixty)
+{
+    // Noise has no period: the voices take the interval from note 60 in the scale. In D minor
+    // (key 2, scale 2: D E F G A B flat C), 60 + 4 = 64 is E, so voice 1's ratio is 2^(4/12); 60 + 7
+    // is G (67), 2^(7/12).
+    auto p = defaults (51);
+    p[params::wyncote::key] = 2.0f;
+    p[params::wyncote::scale] = 2.0f;
+    ColourEngine e (51);
+    e.prepare (48000.0);
+    std::uint32_t state = 99u;
+    for (int i = 0; i < 24000; ++i)
+    {
+        state = state * 1664525u + 1013904223u;
+        float l = (float) state / 4294967296.0f - 0.5f, r = l;
+        e.process (&l, &r, p.data());
+    }
+    EXPECT_EQ (e.tracker.detected, 0.0f);
+    EXPECT_NEAR (e.harmony[0].ratio, std::pow (2.0, 4.0 / 12.0), 1e-4);
+    EXPECT_NEAR (e.harmony[1].ratio, std::pow (2.0, 7.0 / 12.0), 1e-4);
+}
+
 TEST (ColourPitchProducts, MatchTheSlowReferenceOnASungToneSampleForSample)
 {
     // The family sweep's programme has no pitch inside the tracker's range, so here a sung tone
     // gliding from 150 to 600 Hz with vibrato, every parameter sweeping its range, drives the
     // corrector and the voices through detection, loss of pitch (a silent gap) and splices.
-    for (int id : { 50 })
+    for (int id : { 50, 51 })
         for (double rate : { 8000.0, 44100.0, 48000.0, 96000.0 })
         {
             const auto d = vendrelsuite::describeColour (id);
