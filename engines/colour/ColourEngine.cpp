@@ -54,6 +54,7 @@ void ColourEngine::prepare (double rate)
     shifter.reset();
     harmony[0].reset();
     harmony[1].reset();
+    targets.forget();
 
     latency = (id == 21 || id == 23) ? (std::int32_t) (0.004 * sampleRate)
             : (id == 50 || id == 51) ? (std::int32_t) (0.03 * sampleRate)

@@ -124,6 +124,7 @@ public:
     // both channels are written into (0.12 sr + 4 samples, one write position for both).
     colour::PitchTracker tracker;
     colour::SplicePitchShifter shifter, harmony[2];
+    colour::TargetCache targets;
     std::vector<float> pitchLine[2];
     std::size_t pitchWrite = 0;
 

@@ -161,24 +161,26 @@ void SplicePitchShifter::advance (double target, double tau, double sr, double w
     phase = next - std::floor (next);
 }
 
-float SplicePitchShifter::read (const std::vector<float>& line, std::size_t writePosition, double windowLength, double minimumDelay) const noexcept
+void SplicePitchShifter::read (const std::vector<float> (&lines)[2], std::size_t writePosition, double windowLength, double minimumDelay, float (&out)[2]) const noexcept
 {
     const double half = phase + 0.5;
     const double w = 0.5 - 0.5 * std::cos (6.283185307179586 * phase);
-    const double tapA = delayRead (line, (double) writePosition - (phase * windowLength + minimumDelay));
-    const double tapB = delayRead (line, (double) writePosition - ((half - std::floor (half)) * windowLength + minimumDelay));
-    return (float) (tapA * w + tapB * (1.0 - w));
+    const std::size_t length = lines[0].size();
+    const LinePosition tapA ((double) writePosition - (phase * windowLength + minimumDelay), length);
+    const LinePosition tapB ((double) writePosition - ((half - std::floor (half)) * windowLength + minimumDelay), length);
+    for (int c = 0; c < 2; ++c)
+        out[c] = (float) ((double) tapA (lines[c]) * w + (double) tapB (lines[c]) * (1.0 - w));
 }
 
 double quantiseToScale (double v, float key, float scale) noexcept
 {
     const double nearest = std::round (v);
-    const long s = std::lround (scale);
+    const long s = std::lround ((double) scale);
     if (s == 0)
         return nearest;
     // Pitch classes as bits: major 0 2 4 5 7 9 11, minor 0 2 3 5 7 8 10.
     const unsigned members = s == 1 ? 0xab5u : 0x5adu;
-    const long k = std::lround (key);
+    const long k = std::lround ((double) key);
     const long centre = (long) nearest - k;
     double best = 0.0, distance = HUGE_VAL;
     for (long j = centre - 7; j <= centre + 7; ++j)
@@ -206,45 +208,59 @@ ColourEngine::Pair ColourEngine::processPitch (float L, float R, const float* p,
     tracker.push (L, R);
     pitchLine[0][pitchWrite] = L;
     pitchLine[1][pitchWrite] = R;
-    const double dryAt = (double) pitchWrite - (double) latency;
-    const float delayed[2] { colour::delayRead (pitchLine[0], dryAt), colour::delayRead (pitchLine[1], dryAt) };
+    const colour::LinePosition dryAt ((double) pitchWrite - (double) latency, pitchLine[0].size());
+    const float delayed[2] { dryAt (pitchLine[0]), dryAt (pitchLine[1]) };
 
-    // The input's note as a fractional MIDI note; 60 when no pitch is heard.
+    // The input's note as a fractional MIDI note; 60 when no pitch is heard. From it, the target
+    // ratios: for the corrector 2^((t - n) amount / 12) towards the nearest scale note t (1
+    // without a pitch), for each voice 2^((t_i - n) / 12) with t_i the note at its interval
+    // moved into the scale.
     const float f = tracker.detected;
-    const double n = f > 0.0f ? 69.0 + 12.0 * std::log2 ((double) f / 440.0) : 60.0;
+    const bool corrector = id == 50;
+    const float inputs[colour::TargetCache::size] { f, p[0], p[1], p[2], p[3] }; // the controls before output and mix
+    if (targets.changed (inputs))
+    {
+        const double n = f > 0.0f ? 69.0 + 12.0 * std::log2 ((double) f / 440.0) : 60.0;
+        if (corrector)
+            targets.ratio[0] = f > 0.0f ? std::pow (2.0, (colour::quantiseToScale (n, p[yarrel::key], p[yarrel::scale]) - n) * (double) p[yarrel::amount] / 12.0)
+                                        : 1.0;
+        else
+            for (int i = 0; i < 2; ++i)
+            {
+                const double interval = (double) (i == 0 ? p[wyncote::interval1] : p[wyncote::interval2]);
+                const double t = colour::quantiseToScale (n + interval, p[wyncote::key], p[wyncote::scale]);
+                targets.ratio[i] = std::pow (2.0, (t - n) / 12.0);
+            }
+    }
 
     float wet[2];
-    if (id == 50)
+    if (corrector)
     {
-        // "amount" scales the correction in semitones; "retune" is the ratio's time constant.
-        const double target = f > 0.0f ? std::pow (2.0, (colour::quantiseToScale (n, p[yarrel::key], p[yarrel::scale]) - n) * (double) p[yarrel::amount] / 12.0)
-                                       : 1.0;
-        shifter.advance (target, (double) p[yarrel::retune] * 0.001, sr, W);
-        const bool still = std::fabs ((double) shifter.ratio - 1.0) < 1.0e-4;
-        for (int c = 0; c < 2; ++c)
-            wet[c] = still ? delayed[c] : shifter.read (pitchLine[c], pitchWrite, W, m0);
+        // "retune" is the ratio's time constant in ms; it also sets how fast the ratio returns to
+        // 1 when the pitch is lost. A ratio this close to 1 passes the delayed dry untouched.
+        shifter.advance (targets.ratio[0], (double) p[yarrel::retune] * 0.001, sr, W);
+        if (std::fabs ((double) shifter.ratio - 1.0) < 1.0e-4)
+            std::copy (delayed, delayed + 2, wet);
+        else
+            shifter.read (pitchLine, pitchWrite, W, m0, wet);
     }
     else
     {
-        // The main shifter idles back to 1; each voice sits at its interval, moved into the scale.
+        // The main shifter idles back to 1; its output is not used.
         shifter.advance (1.0, 0.03, sr, W);
-        const float interval[2] { p[wyncote::interval1], p[wyncote::interval2] };
+        float voice[2][2];
         for (int i = 0; i < 2; ++i)
         {
-            const double t = colour::quantiseToScale (n + (double) interval[i], p[wyncote::key], p[wyncote::scale]);
-            harmony[i].advance (std::pow (2.0, (t - n) / 12.0), 0.02, sr, W);
+            harmony[i].advance (targets.ratio[i], 0.02, sr, W);
+            harmony[i].read (pitchLine, pitchWrite, W, m0, voice[i]);
         }
         // Voice 1 belongs to the left, voice 2 to the right; "spread" takes each out of the other side.
-        const float across = 1.0f - p[wyncote::spread];
-        for (int c = 0; c < 2; ++c)
-        {
-            const double first = (double) harmony[0].read (pitchLine[c], pitchWrite, W, m0);
-            const double second = (double) harmony[1].read (pitchLine[c], pitchWrite, W, m0);
-            wet[c] = (float) (0.6 * ((c == 0 ? 1.0 : (double) across) * first + (c == 1 ? 1.0 : (double) across) * second));
-        }
+        const double across = (double) (1.0f - p[wyncote::spread]);
+        wet[0] = (float) (0.6 * ((double) voice[0][0] + across * (double) voice[1][0]));
+        wet[1] = (float) (0.6 * (across * (double) voice[0][1] + (double) voice[1][1]));
     }
 
-    pitchWrite = (pitchWrite + 1) % pitchLine[0].size();
+    pitchWrite = pitchWrite + 1 == pitchLine[0].size() ? 0 : pitchWrite + 1;
     dry = { delayed[0], delayed[1] };
     return { wet[0], wet[1] };
 }

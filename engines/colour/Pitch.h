@@ -6,8 +6,11 @@
 // period. SplicePitchShifter: two taps sweep through a delay line half a window apart, crossfaded
 // by a raised cosine, so the tap that jumps back at the window's edge is silent when it jumps.
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace vendrelsuite::colour
@@ -75,6 +78,33 @@ private:
     double decimatedRate = 8000.0;
 };
 
+// A fractional position in a line, worked out once and read from both channels' lines. It is
+// the arithmetic of delayRead for a position q within one length of the line (the write position
+// minus a delay shorter than the line), without delayRead's division by the length.
+struct LinePosition
+{
+    std::size_t i, next;
+    double fraction;
+
+    LinePosition (double q, std::size_t length) noexcept
+    {
+        if (q < 0.0)
+            q += (double) length;
+        const double whole = std::floor (q);
+        i = (std::size_t) whole;
+        if (i >= length) // q a hair below 0 can round up to the length itself
+            i -= length;
+        next = i + 1 == length ? 0 : i + 1;
+        fraction = q - whole;
+    }
+
+    float operator() (const std::vector<float>& line) const noexcept
+    {
+        const double a = (double) line[i];
+        return (float) (a + fraction * ((double) line[next] - a));
+    }
+};
+
 struct SplicePitchShifter
 {
     float ratio = 1.0f; // smoothed pitch ratio
@@ -90,12 +120,34 @@ struct SplicePitchShifter
     // A ratio above 1 shortens the delay every sample, which raises the pitch.
     void advance (double target, double tau, double sr, double windowLength) noexcept;
 
-    // tapA w + tapB (1 - w), w = 0.5 - 0.5 cos(2 pi phi), tapA at the delay phi W + m0 and tapB
-    // half a window further round.
-    float read (const std::vector<float>& line, std::size_t writePosition, double windowLength, double minimumDelay) const noexcept;
+    // For both lines: tapA w + tapB (1 - w), w = 0.5 - 0.5 cos(2 pi phi), tapA at the delay
+    // phi W + m0 and tapB half a window further round.
+    void read (const std::vector<float> (&lines)[2], std::size_t writePosition, double windowLength, double minimumDelay, float (&out)[2]) const noexcept;
 
 private:
     double smoothingTau = -1.0, smoothingRate = -1.0, smoothingGain = 0.0;
+};
+
+// The values the shifters' target ratios come from (the detected frequency and the controls):
+// they change only at an analysis or when a control moves, so the log2, the quantiser and the
+// pow run only then. The kept ratios are the same doubles a fresh computation gives.
+struct TargetCache
+{
+    static constexpr int size = 5;
+    float inputs[size];
+    double ratio[2] {};
+
+    TargetCache() noexcept { forget(); }
+    void forget() noexcept { std::fill (inputs, inputs + size, std::numeric_limits<float>::quiet_NaN()); }
+
+    // True (and the new values kept) when any value differs from the last call's.
+    bool changed (const float (&now)[size]) noexcept
+    {
+        if (std::equal (now, now + size, inputs))
+            return false;
+        std::copy (now, now + size, inputs);
+        return true;
+    }
 };
 
 // The member of the scale (0 chromatic, 1 major, 2 minor) in the key nearest to the note value
