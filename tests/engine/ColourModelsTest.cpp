@@ -247,6 +247,9 @@ TEST_P (ColourProduct, HostileInputAndSettingsGiveFiniteOutputAndState)
                 ASSERT_TRUE (std::isfinite (l) && std::isfinite (r)) << id << " at " << rate << ", setting " << j << ", sample " << i;
             }
             bool ok = std::isfinite (e.vocalEnvelope) && std::isfinite (e.lofiPhase);
+            for (const auto& shifter : { e.shifter, e.harmony[0], e.harmony[1] })
+                ok = ok && std::isfinite (shifter.ratio) && shifter.phase >= 0.0 && shifter.phase < 1.0;
+            ok = ok && std::isfinite (e.tracker.detected);
             for (int c = 0; c < 2; ++c)
                 for (float v : { e.s0[c], e.s1[c], e.s2[c], e.os1[c], e.os2[c], e.osPrev[c], e.dcIn[c], e.dcOut[c], e.held[c] })
                     ok = ok && std::isfinite (v);
