@@ -99,6 +99,25 @@ constexpr ParameterSpec taverlyParameters[] = {
     VENDREL_COLOUR_RETURN,
 };
 
+constexpr ParameterSpec yarrelParameters[] = {
+    { "key",    "Key C=0",               0.0f, 11.0f,  0.0f,  "" },
+    { "scale",  "Chromatic/Major/Minor", 0.0f, 2.0f,   1.0f,  "" },
+    { "retune", "Retune",                1.0f, 400.0f, 40.0f, "ms" },
+    { "amount", "Amount",                0.0f, 1.0f,   1.0f,  "" },
+    VENDREL_COLOUR_RETURN,
+};
+
+// The harmony is a blend by nature: its "mix" defaults to half.
+constexpr ParameterSpec wyncoteParameters[] = {
+    { "key",       "Key C=0",               0.0f,   11.0f, 0.0f, "" },
+    { "scale",     "Chromatic/Major/Minor", 0.0f,   2.0f,  1.0f, "" },
+    { "interval1", "Voice 1",               -12.0f, 12.0f, 4.0f, "st" },
+    { "interval2", "Voice 2",               -12.0f, 12.0f, 7.0f, "st" },
+    { "spread",    "Spread",                0.0f,   1.0f,  0.7f, "" },
+    { "output",    "Output",                -24.0f, 12.0f, 0.0f, "dB" },
+    { "mix",       "Mix",                   0.0f,   1.0f,  0.5f, "" },
+};
+
 constexpr ParameterSpec valderaParameters[] = {
     { "gain",     "Gain",     0.0f,   42.0f, 16.0f, "dB" },
     { "bass",     "Bass",     -12.0f, 12.0f, 0.0f,  "dB" },
@@ -136,8 +155,7 @@ ProductTraits familyTraits (int catalogId) noexcept
 
 constexpr CatalogRow placeholder = makeRow (-1, "Unknown", "UNSUPPORTED", 0xff414748u, placeholderParameters);
 
-// Rows land together with their models. The pitch products 50 Yarrel and 51 Wyncote keep the
-// placeholder until their pitch models exist, so nothing offers controls that do nothing.
+// Rows land together with their models, so nothing offers controls that do nothing.
 constexpr CatalogRow rows[] = {
     makeRow (21, "Zephyne", "MULTITRACK TAPE COLOUR", 0xff626c51u, zephyneParameters),
     makeRow (22, "Abernel", "MASTER TAPE PROCESSOR", 0xffadb2aeu, abernelParameters),
@@ -150,6 +168,8 @@ constexpr CatalogRow rows[] = {
     makeRow (29, "Harnow", "SYMMETRIC WAVEFOLD ENGINE", 0xffa66b43u, harnowParameters),
     makeRow (30, "Illoway", "DIGITAL DEGRADATION", 0xffc0b7a1u, illowayParameters),
     makeRow (49, "Taverly", "PRESENCE / CLARITY / WEIGHT", 0xffbba579u, taverlyParameters),
+    makeRow (50, "Yarrel", "MONOPHONIC PITCH CORRECTION", 0xff6b7885u, yarrelParameters),
+    makeRow (51, "Wyncote", "KEY-AWARE DUAL HARMONY", 0xffc8bea5u, wyncoteParameters),
     makeRow (52, "Valdera", "THREE-STAGE GUITAR PREAMP", 0xff685241u, valderaParameters),
     makeRow (53, "Umbrin", "CABINET IR / EARLY REFLECTIONS", 0xff7b603du, umbrinParameters),
     makeRow (54, "Jessamor", "BASS PREAMP AND DRIVE", 0xff414748u, jessamorParameters),
@@ -167,6 +187,8 @@ static_assert (std::size (gantrelParameters) == colourparams::gantrel::count);
 static_assert (std::size (harnowParameters) == colourparams::harnow::count);
 static_assert (std::size (illowayParameters) == colourparams::illoway::count);
 static_assert (std::size (taverlyParameters) == colourparams::taverly::count);
+static_assert (std::size (yarrelParameters) == colourparams::yarrel::count);
+static_assert (std::size (wyncoteParameters) == colourparams::wyncote::count);
 static_assert (std::size (valderaParameters) == colourparams::valdera::count);
 static_assert (std::size (umbrinParameters) == colourparams::umbrin::count);
 static_assert (std::size (jessamorParameters) == colourparams::jessamor::count);

@@ -10,12 +10,12 @@
 namespace vendrelbench
 {
 
-template <typename Engine>
-void runEngineLoop (benchmark::State& state, Engine& engine)
+// The same loop over any 48 kHz stereo signal with left and right sample vectors.
+template <typename Engine, typename Signal>
+void runEngineLoop (benchmark::State& state, Engine& engine, const Signal& signal)
 {
-    constexpr int frames = 48000;
+    const int frames = (int) signal.left.size();
     constexpr int block = 512;
-    const ProgramSignal signal (frames);
     engine.prepare (48000.0);
 
     float params[32] {};
@@ -39,6 +39,12 @@ void runEngineLoop (benchmark::State& state, Engine& engine)
     state.SetLabel (engine.descriptor.name);
     state.counters["ns_per_frame"] = benchmark::Counter ((double) frames * (double) state.iterations(),
                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+template <typename Engine>
+void runEngineLoop (benchmark::State& state, Engine& engine)
+{
+    runEngineLoop (state, engine, ProgramSignal (48000));
 }
 
 } // namespace vendrelbench

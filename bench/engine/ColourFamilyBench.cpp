@@ -1,7 +1,7 @@
 // Every modelled product of the colour family, engine alone: ns per stereo frame at 48 kHz on a
 // program-like signal, in host-sized blocks of 512 frames, at the product's default settings.
-// The argument is the catalog ID; ID 50 has no model yet and measures the shared frame (sanitising,
-// clock, pass-through). UmbrinFullResponse runs the cabinet with a 2048-tap loaded response.
+// The argument is the catalog ID (the pitch products 50 and 51 also run on a sung tone in
+// ColourPitchBench). UmbrinFullResponse runs the cabinet with a 2048-tap loaded response.
 
 #include "engines/colour/ColourEngine.h"
 #include "../common/EngineLoop.h"
@@ -14,7 +14,7 @@ static void ColourProduct (benchmark::State& state)
     vendrelsuite::ColourEngine engine ((int) state.range (0));
     vendrelbench::runEngineLoop (state, engine);
 }
-BENCHMARK (ColourProduct)->Arg (50)->DenseRange (21, 30)->Arg (49)->Arg (52)->Arg (53)->Arg (54)->Unit (benchmark::kMillisecond);
+BENCHMARK (ColourProduct)->DenseRange (21, 30)->DenseRange (49, 52)->Arg (53)->Arg (54)->Unit (benchmark::kMillisecond);
 
 static void UmbrinFullResponse (benchmark::State& state)
 {

@@ -11,7 +11,7 @@ ColourEngine::ColourEngine (int catalogId) noexcept
     : id (catalogId),
       descriptor (describeColour (catalogId)),
       parameterCount (descriptor.parameterCount),
-      modelled (colourHasRow (catalogId) && catalogId != 50 && catalogId != 51)
+      modelled (colourHasRow (catalogId))
 {
     updateShaperGain();
 }
@@ -33,7 +33,7 @@ void ColourEngine::prepare (double rate)
     modulationClock = 0.0;
     lofiPhase = 0.0;
     vocalEnvelope = 0.0f;
-    tapeWrite = roomWrite = historyWrite = 0;
+    tapeWrite = roomWrite = historyWrite = pitchWrite = 0;
     // The model filters and the shaper's low-passes start from rest; the shaper's previous
     // input, the DC blocker and the held lo-fi values carry over.
     for (float* state : { s0, s1, s2, os1, os2 })
@@ -45,10 +45,20 @@ void ColourEngine::prepare (double rate)
     {
         tapeLine[c].assign (tapeLength, 0.0f);
         roomLine[c].assign (roomLength, 0.0f);
+        pitchLine[c].assign (tapeLength, 0.0f);
         std::fill (std::begin (history[c]), std::end (history[c]), 0.0f);
     }
 
-    latency = (id == 21 || id == 23) ? (std::int32_t) (0.004 * sampleRate) : 0;
+    // Pitch: the ring, its counters and the pitch forgotten, the ratios back to 1, the phases to 0.
+    tracker.prepare (sampleRate);
+    shifter.reset();
+    harmony[0].reset();
+    harmony[1].reset();
+    targets.forget();
+
+    latency = (id == 21 || id == 23) ? (std::int32_t) (0.004 * sampleRate)
+            : (id == 50 || id == 51) ? (std::int32_t) (0.03 * sampleRate)
+                                     : 0;
 
     if (impulseResponse.empty())
         makeProceduralCabinet();
@@ -101,11 +111,12 @@ void ColourEngine::process (float* left, float* right, const float* params) noex
         case 30: wet = processLoFi (xl, xr, p); break;
         case 49: wet = processVocal (xl, xr, p); break;
         case 53: wet = processCabinet (xl, xr, p); break;
+        case 50: case 51: wet = processPitch (xl, xr, p, dry); break;
         default: wet = dry; break;
     }
 
-    // Output stage: dry + mix (wet G - dry) with G = dB(output); for the tape products the dry
-    // pair is the input delayed by the latency, so mix 0 returns exactly what the host expects.
+    // Output stage: dry + mix (wet G - dry) with G = dB(output); for the tape and pitch products
+    // the dry pair is the input delayed by the latency, so mix 0 returns exactly what the host expects.
     const float outputDbValue = p[parameterCount - 2];
     if (outputDbValue != outputDb)
     {

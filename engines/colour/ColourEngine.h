@@ -1,15 +1,15 @@
 #pragma once
 // Colour family (catalog IDs 21 to 30 and 49 to 54): tape, tube, console, clipper, fuzz,
-// wavefolder, lo-fi, vocal, amplifier, bass and cabinet processors. Plain C++, no JUCE.
+// wavefolder, lo-fi, vocal, pitch, amplifier, bass and cabinet processors. Plain C++, no JUCE.
 //
 // Every product is one per-sample path (pre-filter, four-times oversampled curve, post-filter,
 // DC blocker; or a modulated tape delay, a sample-and-hold, a level-driven vocal EQ, a
-// convolution) ending in the shared output stage dry + mix (wet gain - dry). IDs without a
-// catalog row (among them the two pitch products, whose models are still to come) pass audio
-// through untouched.
+// convolution, a pitch tracker driving splice shifters) ending in the shared output stage
+// dry + mix (wet gain - dry). IDs without a catalog row pass audio through untouched.
 
 #include "../../catalog/Catalog.h"
 #include "../Numerics.h"
+#include "Pitch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -120,6 +120,14 @@ public:
     float vocalEnvelope = 0.0f;
     std::int32_t latency = 0;
 
+    // The pitch products: the tracker, the main shifter, the two harmony voices and the line
+    // both channels are written into (0.12 sr + 4 samples, one write position for both).
+    colour::PitchTracker tracker;
+    colour::SplicePitchShifter shifter, harmony[2];
+    colour::TargetCache targets;
+    std::vector<float> pitchLine[2];
+    std::size_t pitchWrite = 0;
+
     // The cabinet's response and input history. The history keeps each input twice, at w and
     // w + 2048, so the 2048 most recent inputs always lie side by side, oldest first, ending at
     // w + 2048: the convolution reads one contiguous run against the reversed response, which
@@ -196,6 +204,7 @@ private:
     Pair processLoFi (float L, float R, const float* p) noexcept;
     Pair processVocal (float L, float R, const float* p) noexcept;
     Pair processCabinet (float L, float R, const float* p) noexcept;
+    Pair processPitch (float L, float R, const float* p, Pair& dry) noexcept;
 };
 
 } // namespace vendrelsuite

@@ -107,6 +107,23 @@ const Expected products[] = {
           { "output", "Output", -24.0f, 12.0f, 0.0f, "dB" },
           { "mix", "Mix", 0.0f, 1.0f, 1.0f, "" },
       } },
+    { 50, "Yarrel", "MONOPHONIC PITCH CORRECTION", 0xff6b7885u, {
+          { "key", "Key C=0", 0.0f, 11.0f, 0.0f, "" },
+          { "scale", "Chromatic/Major/Minor", 0.0f, 2.0f, 1.0f, "" },
+          { "retune", "Retune", 1.0f, 400.0f, 40.0f, "ms" },
+          { "amount", "Amount", 0.0f, 1.0f, 1.0f, "" },
+          { "output", "Output", -24.0f, 12.0f, 0.0f, "dB" },
+          { "mix", "Mix", 0.0f, 1.0f, 1.0f, "" },
+      } },
+    { 51, "Wyncote", "KEY-AWARE DUAL HARMONY", 0xffc8bea5u, {
+          { "key", "Key C=0", 0.0f, 11.0f, 0.0f, "" },
+          { "scale", "Chromatic/Major/Minor", 0.0f, 2.0f, 1.0f, "" },
+          { "interval1", "Voice 1", -12.0f, 12.0f, 4.0f, "st" },
+          { "interval2", "Voice 2", -12.0f, 12.0f, 7.0f, "st" },
+          { "spread", "Spread", 0.0f, 1.0f, 0.7f, "" },
+          { "output", "Output", -24.0f, 12.0f, 0.0f, "dB" },
+          { "mix", "Mix", 0.0f, 1.0f, 0.5f, "" },
+      } },
     { 52, "Valdera", "THREE-STAGE GUITAR PREAMP", 0xff685241u, {
           { "gain", "Gain", 0.0f, 42.0f, 16.0f, "dB" },
           { "bass", "Bass", -12.0f, 12.0f, 0.0f, "dB" },
@@ -161,11 +178,10 @@ TEST (ColourCatalog, EveryLandedRowMatchesItsTableFieldByField)
     }
 }
 
-TEST (ColourCatalog, PitchProductsAndForeignIdsAnswerThePlaceholder)
+TEST (ColourCatalog, ForeignIdsAnswerThePlaceholder)
 {
-    // 50 and 51 keep the placeholder until their pitch models exist; the time range and any
-    // other ID never borrow another family's rows.
-    for (int id : { 50, 51, 31, 40, 48, 5, 0, -3, 99 })
+    // The time range and any other ID never borrow another family's rows.
+    for (int id : { 31, 40, 48, 5, 0, -3, 99, 55 })
     {
         const auto d = describeColour (id);
         EXPECT_STREQ (d.name, "Unknown") << id;

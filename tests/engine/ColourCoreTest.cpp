@@ -95,12 +95,14 @@ TEST (ColourCore, PreparationSetsLatencyLinesAndKeepsTheCarriedStates)
 {
     struct Case { int id; double rate; int latency; };
     for (const auto c : { Case { 21, 44100.0, 176 }, Case { 23, 48000.0, 192 }, Case { 23, 8000.0, 32 },
-                          Case { 22, 48000.0, 0 }, Case { 53, 96000.0, 0 }, Case { 50, 44100.0, 0 } })
+                          Case { 22, 48000.0, 0 }, Case { 53, 96000.0, 0 }, Case { 50, 44100.0, 1323 },
+                          Case { 51, 96000.0, 2880 } })
     {
         ColourEngine e (c.id);
         e.prepare (c.rate);
         EXPECT_EQ (e.latencySamples(), c.latency) << c.id << " at " << c.rate;
         EXPECT_EQ (e.tapeLine[1].size(), (std::size_t) (0.12 * c.rate) + 4);
+        EXPECT_EQ (e.pitchLine[0].size(), (std::size_t) (0.12 * c.rate) + 4);
         EXPECT_EQ (e.roomLine[0].size(), (std::size_t) (0.1 * c.rate) + 4);
     }
 
@@ -130,7 +132,7 @@ TEST (ColourCore, UnusableRatesAreTakenAs44100)
 
 TEST (ColourCore, IdsWithoutAModelPassAudioThroughWithNonFiniteSamplesZeroed)
 {
-    for (int id : { 50, 51, 0, 31, 63 })
+    for (int id : { 0, 31, 63 })
     {
         ColourEngine e (id);
         e.prepare (48000.0);

@@ -5,6 +5,7 @@
 // parameter at either end, host block splits, a second prepare.
 
 #include "engines/colour/ColourEngine.h"
+#include "tests/support/ColourPitchReference.h"
 #include "tests/support/ColourReference.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 using vendrelsuite::ColourEngine;
@@ -20,7 +22,7 @@ using vendrelsuite::ColourEngine;
 namespace
 {
 
-const int modelledIds[] = { 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 49, 52, 53, 54 };
+const int modelledIds[] = { 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 49, 50, 51, 52, 53, 54 };
 const double everyRate[] = { 8000.0, 11025.0, 22050.0, 44100.0, 48000.0, 96000.0, 192000.0, 384000.0 };
 constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
 constexpr float inf = std::numeric_limits<float>::infinity();
@@ -93,16 +95,22 @@ const char* nameOf (Motion m)
     return "";
 }
 
-// Runs engine and reference side by side; returns the first differing sample or -1.
-long firstMismatch (int id, double rate, Motion motion, int frames, const std::vector<float>* response = nullptr)
+// Runs engine and reference side by side; returns the first differing sample or -1. The pitch
+// products have their own slow reference (tests/support/ColourPitchReference.h).
+template <typename Reference = colourref::Reference>
+long firstMismatchWith (int id, double rate, Motion motion, int frames, const std::vector<float>* response = nullptr)
 {
     ColourEngine engine (id);
-    if (response != nullptr)
-        engine.loadImpulseResponse (*response);
+    Reference reference (id, rate);
+    if constexpr (std::is_same_v<Reference, colourref::Reference>)
+    {
+        if (response != nullptr)
+        {
+            engine.loadImpulseResponse (*response);
+            reference.load (*response);
+        }
+    }
     engine.prepare (rate);
-    colourref::Reference reference (id, rate);
-    if (response != nullptr)
-        reference.load (*response);
     const auto d = vendrelsuite::describeColour (id);
 
     for (int i = 0; i < frames; ++i)
@@ -132,6 +140,12 @@ long firstMismatch (int id, double rate, Motion motion, int frames, const std::v
         }
     }
     return -1;
+}
+
+long firstMismatch (int id, double rate, Motion motion, int frames, const std::vector<float>* response = nullptr)
+{
+    return (id == 50 || id == 51) ? firstMismatchWith<colourpitchref::Reference> (id, rate, motion, frames)
+                                  : firstMismatchWith (id, rate, motion, frames, response);
 }
 
 class ColourProduct : public ::testing::TestWithParam<int>
@@ -233,6 +247,9 @@ TEST_P (ColourProduct, HostileInputAndSettingsGiveFiniteOutputAndState)
                 ASSERT_TRUE (std::isfinite (l) && std::isfinite (r)) << id << " at " << rate << ", setting " << j << ", sample " << i;
             }
             bool ok = std::isfinite (e.vocalEnvelope) && std::isfinite (e.lofiPhase);
+            for (const auto& shifter : { e.shifter, e.harmony[0], e.harmony[1] })
+                ok = ok && std::isfinite (shifter.ratio) && shifter.phase >= 0.0 && shifter.phase < 1.0;
+            ok = ok && std::isfinite (e.tracker.detected);
             for (int c = 0; c < 2; ++c)
                 for (float v : { e.s0[c], e.s1[c], e.s2[c], e.os1[c], e.os2[c], e.osPrev[c], e.dcIn[c], e.dcOut[c], e.held[c] })
                     ok = ok && std::isfinite (v);
@@ -277,7 +294,7 @@ TEST_P (ColourProduct, MixZeroReturnsTheDryPairDelayedByTheLatency)
         ColourEngine e (id);
         e.prepare (rate);
         const int latency = e.latencySamples();
-        EXPECT_EQ (latency, (id == 21 || id == 23) ? (int) (0.004 * rate) : 0) << id;
+        EXPECT_EQ (latency, (id == 21 || id == 23) ? (int) (0.004 * rate) : (id == 50 || id == 51) ? (int) (0.03 * rate) : 0) << id;
         std::vector<float> inL, inR;
         for (int i = 0; i < 3000; ++i)
         {
