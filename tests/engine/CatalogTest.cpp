@@ -218,7 +218,7 @@ TEST (CatalogTraits, EveryIdFollowsItsProductsRules)
                                            : (detector ? MeterPanel::gainReduction : MeterPanel::waveform)) << id;
         EXPECT_EQ (t.bankSections, (id == 39 || id == 57) ? 4 : 0) << id;
         EXPECT_STREQ (t.lv2Class, instrument ? "InstrumentPlugin" : "Plugin") << id;
-        EXPECT_STREQ (t.vst3Category, instrument ? "Instrument|Synth" : "Fx") << id;
+        EXPECT_STREQ (t.vst3Category, instrument ? (id == 61 ? "Instrument|Drum" : "Instrument|Synth") : "Fx") << id;
     }
 }
 

@@ -1,5 +1,5 @@
 // The latency a product reports is the truth, for every distinct product with an audio input:
-// an impulse through the processor first reaches the output exactly `getLatencySamples()` samples
+// an impulse through the processor peaks at the output exactly `getLatencySamples()` samples
 // later, and with bypass on (from the start, or switched on mid-stream once its glide has run
 // out) the output is the input delayed by exactly that many samples, bit for bit, so a host's
 // delay compensation lines the dry and processed paths up.
@@ -59,22 +59,43 @@ std::vector<int> effects()
 
 } // namespace
 
+// An impulse's arrival is where its response is largest. The first sample that is not zero would
+// be too strict a mark: a Hilbert pair (Sallowen) answers on both sides of its centre tap, a tape
+// product's hiss is never zero, and a sample-and-hold that samples between input samples can
+// miss a single sample altogether. The products whose own settings hide the impulse are measured
+// with those settings taken out of the way.
 TEST (LatencyTruth, AnImpulseArrivesExactlyAtTheReportedLatency)
 {
+    struct Setting { int id; const char* parameter; float value; };
+    const Setting clearPath[] = {
+        { 23, "noise", 0.0f },     // cassette hiss
+        { 23, "flutter", 0.0f },   // a moving tape delay smears the impulse
+        { 23, "age", 0.0f },
+        { 21, "wow", 0.0f },
+        { 30, "rate", 48000.0f },  // hold every input sample
+        { 30, "jitter", 0.0f },
+    };
     for (int id : effects())
     {
         Processor p (id);
+        for (const auto& s : clearPath)
+            if (s.id == id)
+                vendreltest::setParameter (p, s.parameter, s.value);
         p.prepareToPlay (rate, 512);
         const int latency = p.getLatencySamples();
         std::vector<float> impulse ((size_t) latency + 4096, 0.0f);
         impulse[0] = 0.5f;
         const auto out = run (p, impulse, impulse);
 
-        int first = -1;
-        for (size_t i = 0; i < out.size() && first < 0; ++i)
-            if (out[i] != 0.0f)
-                first = (int) i;
-        EXPECT_EQ (first, latency) << "catalog ID " << id;
+        int loudest = -1;
+        float peak = 0.0f;
+        for (size_t i = 0; i < out.size(); ++i)
+            if (std::abs (out[i]) > peak)
+            {
+                peak = std::abs (out[i]);
+                loudest = (int) i;
+            }
+        EXPECT_EQ (loudest, latency) << "catalog ID " << id;
     }
 }
 
