@@ -14,7 +14,7 @@ int main (int argc, char** argv)
     const int id = std::atoi (argv[1]);
     const auto d = vendrelsuite::describe (id);
     std::printf ("%s\n%s\n%d\n%s\n%s\n%s\n%s\n", d.name, vendrelsuite::familyName (d.traits.family),
-                 d.traits.midiInput ? 1 : 0, d.traits.lv2Class, d.traits.vst3Category,
+                 d.traits.midiInput ? 1 : 0, d.traits.isSynth() ? "InstrumentPlugin" : "Plugin", d.traits.vst3Category,
                  vendrelsuite::fileSafeName (d.name).c_str(), d.description);
     return 0;
 }
