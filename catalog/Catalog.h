@@ -52,10 +52,14 @@ struct ProductTraits
     bool woodStrips = false;         // wooden end cheeks instead of metal ones
     int bankSections = 0;            // the first N sections are marked as one bank
     std::uint32_t faders = 0;        // bit i: parameter position i is a fader, else a knob
-    const char* lv2Class = "Plugin";          // lv2:Plugin or lv2:InstrumentPlugin
+    const char* lv2Kind = "lv2:Plugin";       // the LV2 class hosts list it under ("lv2:ReverbPlugin", ...)
     const char* vst3Category = "Fx";          // sub-categories joined by '|'
 
     constexpr bool hasSpectrumView() const noexcept { return meterPanel == MeterPanel::spectrum; }
+    // The framework's synth flag (its plug-in type for every format): the instruments are synths.
+    // Its LV2 wrapper then writes lv2:InstrumentPlugin or lv2:Plugin; the metadata step replaces
+    // that with lv2Kind.
+    constexpr bool isSynth() const noexcept { return family == Family::instrument; }
     constexpr bool isFader (int position) const noexcept
     {
         return position >= 0 && position < 32 && ((faders >> position) & 1u) != 0;
@@ -68,6 +72,7 @@ struct ProductTraits
     constexpr ProductTraits withWoodStrips() const noexcept { auto t = *this; t.woodStrips = true; return t; }
     constexpr ProductTraits withBankSections (int count) const noexcept { auto t = *this; t.bankSections = count; return t; }
     constexpr ProductTraits withVst3Category (const char* category) const noexcept { auto t = *this; t.vst3Category = category; return t; }
+    constexpr ProductTraits withLv2Kind (const char* kind) const noexcept { auto t = *this; t.lv2Kind = kind; return t; }
 
     // Parameter positions drawn as faders, given one by one.
     constexpr ProductTraits withFaders (std::initializer_list<int> positions) const noexcept
@@ -109,7 +114,7 @@ constexpr ProductTraits instrumentTraits() noexcept
     t.tailSeconds = 10.0;
     t.keyboardStrip = true;
     t.woodStrips = true;
-    t.lv2Class = "InstrumentPlugin";
+    t.lv2Kind = "lv2:InstrumentPlugin";
     t.vst3Category = "Instrument|Synth";
     return t;
 }

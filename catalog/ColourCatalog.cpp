@@ -144,35 +144,56 @@ constexpr ParameterSpec jessamorParameters[] = {
 
 #undef VENDREL_COLOUR_RETURN
 
+// The family's traits, by the LV2 class hosts list each product under: tapes and amplifier
+// stages simulate hardware, the saturators and the bit crusher distort, the wavefolder shapes
+// the wave, the vocal tone stage equalises and the vocal pitch tools shift pitch.
 constexpr ProductTraits colour = effectTraits (Family::colour);
+constexpr ProductTraits simulator = colour.withLv2Kind ("lv2:SimulatorPlugin");
+constexpr ProductTraits distortion = colour.withLv2Kind ("lv2:DistortionPlugin");
+constexpr ProductTraits pitch = colour.withLv2Kind ("lv2:PitchPlugin");
 
-// The family's traits for an ID. Rows state their own through withTraits; until the rows arrive,
-// the cabinet (53) already loads impulse responses.
-ProductTraits familyTraits (int catalogId) noexcept
+// The family's traits for an ID without a row: every colour row states its own.
+ProductTraits familyTraits (int) noexcept
 {
-    return catalogId == 53 ? colour.withImpulseResponse() : colour;
+    return colour;
 }
 
 constexpr CatalogRow placeholder = makeRow (-1, "Unknown", "UNSUPPORTED", 0xff414748u, placeholderParameters);
 
 // Rows land together with their models, so nothing offers controls that do nothing.
 constexpr CatalogRow rows[] = {
-    makeRow (21, "Zephyne", "MULTITRACK TAPE COLOUR", 0xff626c51u, zephyneParameters),
-    makeRow (22, "Abernel", "MASTER TAPE PROCESSOR", 0xffadb2aeu, abernelParameters),
-    makeRow (23, "Bellwyn", "CASSETTE / WOW / FLUTTER", 0xff383d42u, bellwynParameters),
-    makeRow (24, "Corrovan", "ASYMMETRIC TUBE-STYLE COLOUR", 0xffbb9862u, corrovanParameters),
-    makeRow (25, "Delvish", "FREQUENCY-DEPENDENT SATURATION", 0xff647889u, delvishParameters),
-    makeRow (26, "Ellamor", "PRE-EMPHASIS CONSOLE COLOUR", 0xff8b8f8bu, ellamorParameters),
-    makeRow (27, "Fressel", "DIODE-STYLE CLIPPER", 0xffa79752u, fresselParameters),
-    makeRow (28, "Gantrel", "CASCADED GANTREL", 0xff3c4140u, gantrelParameters),
-    makeRow (29, "Harnow", "SYMMETRIC WAVEFOLD ENGINE", 0xffa66b43u, harnowParameters),
-    makeRow (30, "Illoway", "DIGITAL DEGRADATION", 0xffc0b7a1u, illowayParameters),
-    makeRow (49, "Taverly", "PRESENCE / CLARITY / WEIGHT", 0xffbba579u, taverlyParameters),
-    makeRow (50, "Yarrel", "MONOPHONIC PITCH CORRECTION", 0xff6b7885u, yarrelParameters),
-    makeRow (51, "Wyncote", "KEY-AWARE DUAL HARMONY", 0xffc8bea5u, wyncoteParameters),
-    makeRow (52, "Valdera", "THREE-STAGE GUITAR PREAMP", 0xff685241u, valderaParameters),
-    makeRow (53, "Umbrin", "CABINET IR / EARLY REFLECTIONS", 0xff7b603du, umbrinParameters),
-    makeRow (54, "Jessamor", "BASS PREAMP AND DRIVE", 0xff414748u, jessamorParameters),
+    makeRow (21, "Zephyne", "MULTITRACK TAPE COLOUR", 0xff626c51u, zephyneParameters)
+        .withTraits (simulator),
+    makeRow (22, "Abernel", "MASTER TAPE PROCESSOR", 0xffadb2aeu, abernelParameters)
+        .withTraits (simulator),
+    makeRow (23, "Bellwyn", "CASSETTE / WOW / FLUTTER", 0xff383d42u, bellwynParameters)
+        .withTraits (simulator),
+    makeRow (24, "Corrovan", "ASYMMETRIC TUBE-STYLE COLOUR", 0xffbb9862u, corrovanParameters)
+        .withTraits (distortion),
+    makeRow (25, "Delvish", "FREQUENCY-DEPENDENT SATURATION", 0xff647889u, delvishParameters)
+        .withTraits (distortion),
+    makeRow (26, "Ellamor", "PRE-EMPHASIS CONSOLE COLOUR", 0xff8b8f8bu, ellamorParameters)
+        .withTraits (distortion),
+    makeRow (27, "Fressel", "DIODE-STYLE CLIPPER", 0xffa79752u, fresselParameters)
+        .withTraits (distortion),
+    makeRow (28, "Gantrel", "CASCADED GANTREL", 0xff3c4140u, gantrelParameters)
+        .withTraits (distortion),
+    makeRow (29, "Harnow", "SYMMETRIC WAVEFOLD ENGINE", 0xffa66b43u, harnowParameters)
+        .withTraits (colour.withLv2Kind ("lv2:WaveshaperPlugin")),
+    makeRow (30, "Illoway", "DIGITAL DEGRADATION", 0xffc0b7a1u, illowayParameters)
+        .withTraits (distortion),
+    makeRow (49, "Taverly", "PRESENCE / CLARITY / WEIGHT", 0xffbba579u, taverlyParameters)
+        .withTraits (colour.withLv2Kind ("lv2:EQPlugin")),
+    makeRow (50, "Yarrel", "MONOPHONIC PITCH CORRECTION", 0xff6b7885u, yarrelParameters)
+        .withTraits (pitch),
+    makeRow (51, "Wyncote", "KEY-AWARE DUAL HARMONY", 0xffc8bea5u, wyncoteParameters)
+        .withTraits (pitch),
+    makeRow (52, "Valdera", "THREE-STAGE GUITAR PREAMP", 0xff685241u, valderaParameters)
+        .withTraits (simulator),
+    makeRow (53, "Umbrin", "CABINET IR / EARLY REFLECTIONS", 0xff7b603du, umbrinParameters)
+        .withTraits (simulator.withImpulseResponse()),
+    makeRow (54, "Jessamor", "BASS PREAMP AND DRIVE", 0xff414748u, jessamorParameters)
+        .withTraits (simulator),
 };
 
 // The engine reads these rows by the positions of ColourParameters.h.

@@ -229,32 +229,35 @@ static_assert (std::size (fenvariParameters) == fenvari::parameterCount);
 static_assert (std::size (jostraParameters) == jostra::parameterCount);
 
 // The family's traits: effects with no tail. The detector-driven processors show their gain
-// reduction, the equalisers the spectrum view; banks of gains are faders.
+// reduction, the equalisers the spectrum view; banks of gains are faders. Hosts list each product
+// under the LV2 class of what it does.
 constexpr ProductTraits dynamics = effectTraits (Family::dynamics);
-constexpr ProductTraits detector = dynamics.withMeterPanel (MeterPanel::gainReduction);
-constexpr ProductTraits equaliser = dynamics.withMeterPanel (MeterPanel::spectrum);
+constexpr ProductTraits detector = dynamics.withMeterPanel (MeterPanel::gainReduction).withLv2Kind ("lv2:DynamicsPlugin");
+constexpr ProductTraits compressor = detector.withLv2Kind ("lv2:CompressorPlugin");
+constexpr ProductTraits equaliser = dynamics.withMeterPanel (MeterPanel::spectrum).withLv2Kind ("lv2:EQPlugin");
+constexpr ProductTraits filter = dynamics.withLv2Kind ("lv2:FilterPlugin");
 
 constexpr CatalogRow placeholder = makeRow (-1, "Dynamics / EQ", "Unsupported catalog ID: bypass", 0xffb7bac0u);
 
 constexpr CatalogRow rows[] = {
     makeRow (2,  "Kelmar",  "Fast feedback compressor",                  0xff404650u, kelmarParameters)
-        .withTraits (detector),
+        .withTraits (compressor),
     makeRow (3,  "Drossin", "Linked bus compressor",                     0xffb7bac0u, drossinParameters)
-        .withTraits (detector),
+        .withTraits (compressor),
     makeRow (4,  "Vannet",  "Program-dependent variable mu",             0xffc4aa78u, vannetParameters)
-        .withTraits (detector),
+        .withTraits (compressor),
     makeRow (5,  "Brakka",  "Aligned parallel destruction",              0xffa73732u, brakkaParameters)
-        .withTraits (detector),
+        .withTraits (compressor),
     makeRow (6,  "Tessoly", "Dual-envelope transient shaping",           0xffb7bac0u, tessolyParameters)
         .withTraits (detector.withFaderRange (0, 1)),
     makeRow (7,  "Orlune",  "Hysteretic gate and expander",              0xff414e45u, orluneParameters)
-        .withTraits (detector),
+        .withTraits (detector.withLv2Kind ("lv2:GatePlugin")),
     makeRow (8,  "Ferrow",  "Split-band sibilance control",              0xffe7ddc8u, ferrowParameters)
         .withTraits (detector),
     makeRow (9,  "Haskeld", "Lookahead sample-peak limiter",             0xff30333au, haskeldParameters)
-        .withTraits (detector.withFaders ({ 0, 3 })),
+        .withTraits (detector.withLv2Kind ("lv2:LimiterPlugin").withFaders ({ 0, 3 })),
     makeRow (10, "Murrent", "Complementary three-band compression",      0xffb7bac0u, murrentParameters)
-        .withTraits (detector.withFaderRange (2, 4)),
+        .withTraits (compressor.withFaderRange (2, 4)),
     makeRow (11, "Lintara", "Interacting passive-style curves",          0xffb8794bu, lintaraParameters)
         .withTraits (equaliser),
     makeRow (12, "Quoben",  "Console channel equalizer",                 0xffb7bac0u, quobenParameters)
@@ -264,15 +267,17 @@ constexpr CatalogRow rows[] = {
     makeRow (14, "Gorrim",  "Resonant bass foundation",                  0xff485c72u, gorrimParameters)
         .withTraits (equaliser),
     makeRow (15, "Pelloc",  "Six independent gain bands",                0xffb7bac0u, pellocParameters)
-        .withTraits (equaliser.withFaderRange (0, 5)),
+        .withTraits (equaliser.withLv2Kind ("lv2:MultiEQPlugin").withFaderRange (0, 5)),
     makeRow (16, "Zantry",  "Twelve proportional-Q bands",               0xff34373du, zantryParameters)
-        .withTraits (equaliser.withFaderRange (0, 12)),
+        .withTraits (equaliser.withLv2Kind ("lv2:ParaEQPlugin").withFaderRange (0, 12)),
     makeRow (17, "Wessik",  "Four independently detected dynamic bells", 0xffb7bac0u, wessikParameters)
         .withTraits (equaliser.withFaderRange (0, 3)),
     makeRow (18, "Ombrel",  "Normalized mid/side shelves",               0xffb7bac0u, ombrelParameters)
         .withTraits (equaliser),
-    makeRow (19, "Fenvari", "2x nonlinear four-pole ladder",             0xff4b443cu, fenvariParameters),
-    makeRow (20, "Jostra",  "Morphing parallel vowel resonators",        0xffd9c99du, jostraParameters),
+    makeRow (19, "Fenvari", "2x nonlinear four-pole ladder",             0xff4b443cu, fenvariParameters)
+        .withTraits (filter),
+    makeRow (20, "Jostra",  "Morphing parallel vowel resonators",        0xffd9c99du, jostraParameters)
+        .withTraits (filter),
 };
 
 } // namespace

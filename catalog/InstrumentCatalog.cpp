@@ -10,8 +10,8 @@ constexpr ProductTraits instrument = instrumentTraits();
 // The family's traits for an ID. Rows state their own through withTraits; until the rows arrive,
 // the FM instrument (57) marks its first four sections as a bank, the organ's drawbars (60: 5 to
 // 13) and the drum machine's voice levels (61: 7 to 12) are faders (the drum machine is listed
-// with the drum instruments), and IDs past the catalog's
-// last (62) keep the instrument traits without the keyboard strip.
+// with the drum instruments), and IDs past the catalog's last (62) keep the instrument traits
+// without the keyboard strip and, being no product, list under the plain LV2 class.
 ProductTraits familyTraits (int catalogId) noexcept
 {
     switch (catalogId)
@@ -21,7 +21,9 @@ ProductTraits familyTraits (int catalogId) noexcept
         case 61: return instrument.withFaderRange (7, 12).withVst3Category ("Instrument|Drum");
         default: break;
     }
-    return instrument.withKeyboardStrip (catalogId >= 55 && catalogId <= lastCatalogId);
+    if (catalogId >= 55 && catalogId <= lastCatalogId)
+        return instrument;
+    return instrument.withKeyboardStrip (false).withLv2Kind ("lv2:Plugin");
 }
 
 constexpr CatalogRow placeholder = makeRow (-1, "Unknown Instrument", "Unsupported instrument", 0xff777777u);

@@ -9,23 +9,14 @@ constexpr ParameterSpec placeholderParameters[] = {
     { "mix", "Mix", 0.0f, 1.0f, 0.35f, "" },
 };
 
+// The family's traits. Reverbs and delays ring on after the input stops; the modulation effects
+// do not. Hosts list each product under the LV2 class of what it does.
 constexpr ProductTraits time = effectTraits (Family::time);
-// Reverbs and delays ring on after the input stops; the modulation effects do not.
 constexpr ProductTraits space = time.withTail (30.0);
-
-// The family's traits for an ID. Rows state their own through withTraits; until the rows arrive,
-// the reverbs and delays (31 to 40) report their tail, the multi-tap delay (39) marks its first
-// four sections as a bank and the rotary speaker (44) wears wooden cheeks.
-ProductTraits familyTraits (int catalogId) noexcept
-{
-    if (catalogId == 39)
-        return space.withBankSections (4);
-    if (catalogId >= 31 && catalogId <= 40)
-        return space;
-    if (catalogId == 44)
-        return time.withWoodStrips();
-    return time;
-}
+constexpr ProductTraits reverb = space.withLv2Kind ("lv2:ReverbPlugin");
+constexpr ProductTraits echo = space.withLv2Kind ("lv2:DelayPlugin");
+constexpr ProductTraits chorus = time.withLv2Kind ("lv2:ChorusPlugin");
+constexpr ProductTraits modulator = time.withLv2Kind ("lv2:ModulatorPlugin");
 
 constexpr CatalogRow placeholder = makeRow (-1, "Time / Space", "Unsupported ID", 0xff9badafu, placeholderParameters);
 
@@ -213,31 +204,49 @@ constexpr ParameterSpec sallowenParameters[] = {
 };
 
 constexpr CatalogRow rows[] = {
-    makeRow (31, "Aurnel",   "Diffused eight-line chamber",             0xffbba06au, aurnelParameters),
-    makeRow (32, "Bristane", "Cross-coupled all-pass plate",            0xffb6bbbeu, bristaneParameters),
-    makeRow (33, "Colwyth",  "Three dispersive waveguides",             0xffb8ab8au, colwythParameters),
-    makeRow (34, "Darnoch",  "Image taps and short scattering tank",    0xff727c7bu, darnochParameters),
-    makeRow (35, "Elvestra", "Modulated comb bank and diffusion",       0xff4e695fu, elvestraParameters),
-    makeRow (36, "Gallomy",  "Saturating tape echo",                    0xff73734du, gallomyParameters),
-    makeRow (37, "Hollen",   "Clocked bucket approximation",            0xffc6bda3u, hollenParameters),
-    makeRow (38, "Istrel",   "Free-time crossed stereo echo",           0xff445c77u, istrelParameters),
-    makeRow (39, "Jarrowe",  "Four independently placed taps",          0xff777d81u, jarroweParameters),
-    makeRow (40, "Kellish",  "Pitch-fed scattering reverb",             0xff9eb8c9u, kellishParameters),
-    makeRow (41, "Lorvane",  "Six fractional-delay voices",             0xffb7a77fu, lorvaneParameters),
-    makeRow (42, "Mistrel",  "Latency-compensated through-zero flange", 0xff44494eu, mistrelParameters),
-    makeRow (43, "Norrick",  "Variable two-to-twelve-stage phaser",     0xff75637fu, norrickParameters),
-    makeRow (44, "Ostrevin", "Accelerating split-band rotor",           0xffa78d61u, ostrevinParameters),
-    makeRow (45, "Parlane",  "Harmonic-shaped tremolo and pan",         0xffb8aa8au, parlaneParameters),
-    makeRow (46, "Quellin",  "Mid-side width and bass fold",            0xffa5afb4u, quellinParameters),
-    makeRow (47, "Restow",   "Opposed micro-pitch voices",              0xff515b65u, restowParameters),
-    makeRow (48, "Sallowen", "Hilbert sideband and ring modulation",    0xff6d7977u, sallowenParameters),
+    makeRow (31, "Aurnel",   "Diffused eight-line chamber",             0xffbba06au, aurnelParameters)
+        .withTraits (reverb),
+    makeRow (32, "Bristane", "Cross-coupled all-pass plate",            0xffb6bbbeu, bristaneParameters)
+        .withTraits (reverb),
+    makeRow (33, "Colwyth",  "Three dispersive waveguides",             0xffb8ab8au, colwythParameters)
+        .withTraits (reverb),
+    makeRow (34, "Darnoch",  "Image taps and short scattering tank",    0xff727c7bu, darnochParameters)
+        .withTraits (reverb),
+    makeRow (35, "Elvestra", "Modulated comb bank and diffusion",       0xff4e695fu, elvestraParameters)
+        .withTraits (reverb),
+    makeRow (36, "Gallomy",  "Saturating tape echo",                    0xff73734du, gallomyParameters)
+        .withTraits (echo),
+    makeRow (37, "Hollen",   "Clocked bucket approximation",            0xffc6bda3u, hollenParameters)
+        .withTraits (echo),
+    makeRow (38, "Istrel",   "Free-time crossed stereo echo",           0xff445c77u, istrelParameters)
+        .withTraits (echo),
+    makeRow (39, "Jarrowe",  "Four independently placed taps",          0xff777d81u, jarroweParameters)
+        .withTraits (echo.withBankSections (4)),
+    makeRow (40, "Kellish",  "Pitch-fed scattering reverb",             0xff9eb8c9u, kellishParameters)
+        .withTraits (reverb),
+    makeRow (41, "Lorvane",  "Six fractional-delay voices",             0xffb7a77fu, lorvaneParameters)
+        .withTraits (chorus),
+    makeRow (42, "Mistrel",  "Latency-compensated through-zero flange", 0xff44494eu, mistrelParameters)
+        .withTraits (time.withLv2Kind ("lv2:FlangerPlugin")),
+    makeRow (43, "Norrick",  "Variable two-to-twelve-stage phaser",     0xff75637fu, norrickParameters)
+        .withTraits (time.withLv2Kind ("lv2:PhaserPlugin")),
+    makeRow (44, "Ostrevin", "Accelerating split-band rotor",           0xffa78d61u, ostrevinParameters)
+        .withTraits (modulator.withWoodStrips()),
+    makeRow (45, "Parlane",  "Harmonic-shaped tremolo and pan",         0xffb8aa8au, parlaneParameters)
+        .withTraits (modulator),
+    makeRow (46, "Quellin",  "Mid-side width and bass fold",            0xffa5afb4u, quellinParameters)
+        .withTraits (time.withLv2Kind ("lv2:SpatialPlugin")),
+    makeRow (47, "Restow",   "Opposed micro-pitch voices",              0xff515b65u, restowParameters)
+        .withTraits (chorus),
+    makeRow (48, "Sallowen", "Hilbert sideband and ring modulation",    0xff6d7977u, sallowenParameters)
+        .withTraits (modulator),
 };
 
 } // namespace
 
 ProductDescriptor describeTime (int catalogId) noexcept
 {
-    return describeFromTable (rows, placeholder, catalogId, familyTraits (catalogId));
+    return describeFromTable (rows, placeholder, catalogId, time);
 }
 
 bool timeHasRow (int catalogId) noexcept { return catalogId >= 0 && tableHasRow (rows, catalogId); }

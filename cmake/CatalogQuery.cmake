@@ -1,7 +1,9 @@
 # Reads the product's row and host-facing traits from the catalog itself at configure time, so the
 # build never keeps a second copy of the catalog rows or decides a trait by ID. Sets, in the
-# caller's scope, <prefix>_NAME, _FAMILY, _MIDI_INPUT, _LV2_CLASS, _VST3_CATEGORIES (a CMake list),
-# _FILE_NAME (the name with characters no file name can hold replaced) and _DESCRIPTION.
+# caller's scope, <prefix>_NAME, _FAMILY, _MIDI_INPUT, _LV2_CLASS (the framework's build class:
+# InstrumentPlugin for a synth, else Plugin), _VST3_CATEGORIES (a CMake list), _FILE_NAME (the name
+# with characters no file name can hold replaced), _LV2_KIND (the LV2 class hosts list it under,
+# "lv2:CompressorPlugin", ...) and _DESCRIPTION.
 function(vendrel_query_catalog catalog_id prefix)
     try_run(query_run query_compile
         SOURCES
@@ -24,7 +26,7 @@ function(vendrel_query_catalog catalog_id prefix)
     string(REPLACE ";" "\\;" query_output "${query_output}")
     string(REPLACE "\n" ";" fields "${query_output}")
     set(index 0)
-    foreach(field NAME FAMILY MIDI_INPUT LV2_CLASS VST3_CATEGORIES FILE_NAME DESCRIPTION)
+    foreach(field NAME FAMILY MIDI_INPUT LV2_CLASS VST3_CATEGORIES FILE_NAME LV2_KIND DESCRIPTION)
         list(GET fields ${index} value)
         set(${prefix}_${field} "${value}" PARENT_SCOPE)
         math(EXPR index "${index} + 1")

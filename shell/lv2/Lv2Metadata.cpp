@@ -16,7 +16,6 @@
 // when a file is missing or not as expected.
 
 #include "catalog/Catalog.h"
-#include "catalog/Packaging.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -109,7 +108,7 @@ void completeDsp (std::string& dsp, int catalogId)
     removeAll (dsp, "\tlv2:portProperty lv2:enumeration , lv2:toggled ;\n");
     removeAll (dsp, "\tlv2:portProperty lv2:enumeration ;\n");
 
-    const std::string kind = vendrelsuite::lv2PluginClass (catalogId);
+    const std::string kind = d.traits.lv2Kind;
     const auto plugin = dsp.find ("\tdoap:name ");
     if (plugin == std::string::npos)
         throw std::runtime_error ("plug-in description not found in dsp.ttl");

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <set>
 #include <string>
 
 using namespace vendrelsuite;
@@ -217,9 +218,39 @@ TEST (CatalogTraits, EveryIdFollowsItsProductsRules)
         EXPECT_EQ (t.meterPanel, equaliser ? MeterPanel::spectrum
                                            : (detector ? MeterPanel::gainReduction : MeterPanel::waveform)) << id;
         EXPECT_EQ (t.bankSections, (id == 39 || id == 57) ? 4 : 0) << id;
-        EXPECT_STREQ (t.lv2Class, instrument ? "InstrumentPlugin" : "Plugin") << id;
+        EXPECT_EQ (t.isSynth(), instrument) << id;
         EXPECT_STREQ (t.vst3Category, instrument ? (id == 61 ? "Instrument|Drum" : "Instrument|Synth") : "Fx") << id;
     }
+}
+
+// Hosts list each product under the LV2 class of what it does: a class LV2 defines, the instrument
+// class exactly for the synths, and the plain class for IDs without a product.
+TEST (CatalogTraits, Lv2KindsAreLv2Classes)
+{
+    const std::set<std::string> lv2Classes {
+        "lv2:CompressorPlugin", "lv2:DynamicsPlugin", "lv2:GatePlugin", "lv2:LimiterPlugin", "lv2:EQPlugin",
+        "lv2:MultiEQPlugin", "lv2:ParaEQPlugin", "lv2:FilterPlugin", "lv2:SimulatorPlugin",
+        "lv2:DistortionPlugin", "lv2:WaveshaperPlugin", "lv2:ReverbPlugin", "lv2:DelayPlugin",
+        "lv2:ChorusPlugin", "lv2:FlangerPlugin", "lv2:PhaserPlugin", "lv2:ModulatorPlugin",
+        "lv2:SpatialPlugin", "lv2:PitchPlugin", "lv2:InstrumentPlugin",
+    };
+    for (int id = firstCatalogId; id <= lastCatalogId; ++id)
+    {
+        const auto t = traitsOf (id);
+        const std::string kind = t.lv2Kind;
+        EXPECT_EQ (lv2Classes.count (kind), 1u) << id << ": " << kind;
+        EXPECT_EQ (kind == "lv2:InstrumentPlugin", t.isSynth()) << id;
+    }
+
+    struct Case { int id; const char* kind; };
+    for (const auto c : { Case { 1, "lv2:Plugin" }, Case { 5, "lv2:CompressorPlugin" }, Case { 6, "lv2:DynamicsPlugin" },
+                          Case { 7, "lv2:GatePlugin" }, Case { 9, "lv2:LimiterPlugin" }, Case { 15, "lv2:MultiEQPlugin" },
+                          Case { 16, "lv2:ParaEQPlugin" }, Case { 19, "lv2:FilterPlugin" }, Case { 23, "lv2:SimulatorPlugin" },
+                          Case { 29, "lv2:WaveshaperPlugin" }, Case { 30, "lv2:DistortionPlugin" }, Case { 39, "lv2:DelayPlugin" },
+                          Case { 40, "lv2:ReverbPlugin" }, Case { 44, "lv2:ModulatorPlugin" }, Case { 46, "lv2:SpatialPlugin" },
+                          Case { 49, "lv2:EQPlugin" }, Case { 50, "lv2:PitchPlugin" }, Case { 53, "lv2:SimulatorPlugin" },
+                          Case { 61, "lv2:InstrumentPlugin" }, Case { 63, "lv2:Plugin" } })
+        EXPECT_STREQ (traitsOf (c.id).lv2Kind, c.kind) << c.id;
 }
 
 TEST (CatalogTraits, FaderPositionsAndBuilders)

@@ -4,7 +4,7 @@
 // controls show nothing else until a value changes).
 
 #include "shell/Processor.h"
-#include "catalog/Packaging.h"
+#include "catalog/Catalog.h"
 
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
@@ -103,7 +103,7 @@ TEST (Lv2Host, LoadsAsTheProductsClassAndRunsLikeTheProcessor)
 
     const int catalogId = vendrel::buildCatalogId();
     const std::string expectedClass = std::string ("http://lv2plug.in/ns/lv2core#")
-                                    + (vendrelsuite::lv2PluginClass (catalogId) + 4);
+                                    + (vendrelsuite::traitsOf (catalogId).lv2Kind + 4);
     EXPECT_EQ (lilv_node_as_uri (lilv_plugin_class_get_uri (lilv_plugin_get_class (host.plugin))), expectedClass);
 
     // The features the framework's client requires: URID mapping, a bounded block length and

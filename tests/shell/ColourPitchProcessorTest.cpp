@@ -20,7 +20,7 @@ TEST (ColourPitchProcessor, ReportsThirtyMillisecondsAndBypassStaysAligned)
         {
             p.prepareToPlay (rate, 512);
             EXPECT_EQ (p.getLatencySamples(), (int) (0.03 * rate)) << id << " at " << rate;
-            EXPECT_EQ (p.dryLeft.size(), (size_t) (0.03 * rate) + 1) << id << " at " << rate;
+            EXPECT_EQ (inspect (p).dryLeft.size(), (size_t) (0.03 * rate) + 1) << id << " at " << rate;
         }
         ASSERT_EQ (p.getLatencySamples(), 1440);
 

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 using vendrel::Processor;
 
@@ -59,22 +61,21 @@ std::vector<int> effects()
 
 } // namespace
 
-// An impulse's arrival is where its response is largest. The first sample that is not zero would
-// be too strict a mark: a Hilbert pair (Sallowen) answers on both sides of its centre tap, a tape
-// product's hiss is never zero, and a sample-and-hold that samples between input samples can
-// miss a single sample altogether. The products whose own settings hide the impulse are measured
-// with those settings taken out of the way.
+// An impulse arrives at the first sample of its response that is not zero. Products whose own
+// settings hide a single impulse are measured with those settings out of the way: cassette hiss
+// is never zero, a wandering tape delay smears the impulse, and a sample-and-hold that samples
+// between input samples can miss it altogether. The sideband shifter's Hilbert pair answers on
+// both sides of its centre tap, so its arrival is the centre: where the response peaks.
 TEST (LatencyTruth, AnImpulseArrivesExactlyAtTheReportedLatency)
 {
     struct Setting { int id; const char* parameter; float value; };
     const Setting clearPath[] = {
-        { 23, "noise", 0.0f },     // cassette hiss
-        { 23, "flutter", 0.0f },   // a moving tape delay smears the impulse
-        { 23, "age", 0.0f },
         { 21, "wow", 0.0f },
-        { 30, "rate", 48000.0f },  // hold every input sample
-        { 30, "jitter", 0.0f },
+        { 23, "noise", 0.0f }, { 23, "flutter", 0.0f }, { 23, "age", 0.0f },
+        { 30, "rate", 48000.0f }, { 30, "jitter", 0.0f },
     };
+    const int centredResponse[] = { 48 };
+
     for (int id : effects())
     {
         Processor p (id);
@@ -87,15 +88,20 @@ TEST (LatencyTruth, AnImpulseArrivesExactlyAtTheReportedLatency)
         impulse[0] = 0.5f;
         const auto out = run (p, impulse, impulse);
 
-        int loudest = -1;
+        int first = -1, loudest = -1;
         float peak = 0.0f;
         for (size_t i = 0; i < out.size(); ++i)
+        {
+            if (out[i] != 0.0f && first < 0)
+                first = (int) i;
             if (std::abs (out[i]) > peak)
             {
                 peak = std::abs (out[i]);
                 loudest = (int) i;
             }
-        EXPECT_EQ (loudest, latency) << "catalog ID " << id;
+        }
+        const bool centred = std::find (std::begin (centredResponse), std::end (centredResponse), id) != std::end (centredResponse);
+        EXPECT_EQ (centred ? loudest : first, latency) << "catalog ID " << id;
     }
 }
 

@@ -17,7 +17,7 @@ inline bool sameTraits (const vendrelsuite::ProductTraits& a, const vendrelsuite
     return a.family == b.family && a.audioInput == b.audioInput && a.midiInput == b.midiInput
         && a.tailSeconds == b.tailSeconds && a.meterPanel == b.meterPanel && a.impulseResponse == b.impulseResponse
         && a.keyboardStrip == b.keyboardStrip && a.woodStrips == b.woodStrips && a.bankSections == b.bankSections
-        && a.faders == b.faders && std::strcmp (a.lv2Class, b.lv2Class) == 0
+        && a.faders == b.faders && std::strcmp (a.lv2Kind, b.lv2Kind) == 0
         && std::strcmp (a.vst3Category, b.vst3Category) == 0;
 }
 
