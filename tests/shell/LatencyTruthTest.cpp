@@ -64,7 +64,10 @@ std::vector<int> effects()
 // An impulse arrives at the first sample of its response that is not zero. Products whose own
 // settings hide a single impulse are measured with those settings out of the way: cassette hiss
 // is never zero, a wandering tape delay smears the impulse, and a sample-and-hold that samples
-// between input samples can miss it altogether. The sideband shifter's Hilbert pair answers on
+// between input samples can miss it altogether, and the procedural cabinet's first tap is
+// sin 0 (the cabinet is measured with a unit response loaded instead); the harmony voices read
+// their splice taps on both sides of the latency, so the harmoniser is measured on its aligned
+// dry path alone. The sideband shifter's Hilbert pair answers on
 // both sides of its centre tap, so its arrival is the centre: where the response peaks.
 TEST (LatencyTruth, AnImpulseArrivesExactlyAtTheReportedLatency)
 {
@@ -73,6 +76,7 @@ TEST (LatencyTruth, AnImpulseArrivesExactlyAtTheReportedLatency)
         { 21, "wow", 0.0f },
         { 23, "noise", 0.0f }, { 23, "flutter", 0.0f }, { 23, "age", 0.0f },
         { 30, "rate", 48000.0f }, { 30, "jitter", 0.0f },
+        { 51, "mix", 0.0f },
     };
     const int centredResponse[] = { 48 };
 
@@ -83,6 +87,8 @@ TEST (LatencyTruth, AnImpulseArrivesExactlyAtTheReportedLatency)
             if (s.id == id)
                 vendreltest::setParameter (p, s.parameter, s.value);
         p.prepareToPlay (rate, 512);
+        if (vendrelsuite::traitsOf (id).impulseResponse)
+            p.installCabinet ({ 1.0f }, rate, "unit.wav");
         const int latency = p.getLatencySamples();
         std::vector<float> impulse ((size_t) latency + 4096, 0.0f);
         impulse[0] = 0.5f;
