@@ -162,6 +162,8 @@ public:
 
     void prepare (double rate);
     void process (float* left, float* right, const float* params) noexcept;
+    // n frames in place with one snapshot: the bits of n calls of process, in fewer steps.
+    void processBlock (float* left, float* right, int n, const float* params) noexcept;
 
     float meterValue (int index) const noexcept;
     int latencySamples() const noexcept { return latency; }
@@ -222,6 +224,10 @@ private:
     float intake[maxParameters] {};
     float intakeMinimum[maxParameters] {}, intakeMaximum[maxParameters] {}, intakeDefault[maxParameters] {};
 
+    // The clamped copy of a snapshot into intake, and one frame of the product's model on it.
+    void takeParameters (const float* params) noexcept;
+    void processFrame (float* left, float* right, const float* p) noexcept;
+
     // What a model hands to the common output stage.
     struct Processed
     {
@@ -231,9 +237,13 @@ private:
     };
 
     Processed processBrakka (float L, float R, float peak, const float* p) noexcept;
+    // Brakka over a run of frames with one parameter set (the kernel of processBlock).
+    void runBrakka (float* left, float* right, int n, const float* p) noexcept;
     Processed processKelmar (float L, float R, const float* p) noexcept;
     Processed processDrossin (float L, float R, const float* p) noexcept;
     Processed processVannet (float L, float R, const float* p) noexcept;
+    void runKelmar (float* left, float* right, int n, const float* p) noexcept;
+    void runDrossin (float* left, float* right, int n, const float* p) noexcept;
 
     // Vannet's 2x oversampled tanh stage for one channel (0 left, 1 right).
     float halfBandSaturate (int channel, float input, double drive) noexcept;
