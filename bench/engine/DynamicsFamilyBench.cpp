@@ -2,13 +2,18 @@
 // 48 kHz on a program-like signal, in host-sized blocks of 512 frames, at the product's default
 // settings. The argument is the catalog ID; the label names the product. ID 0 has no model and
 // passes audio through: it measures the frame every model shares (intake, dispatch, output stage).
+// DynamicsProduct calls process per frame; DynamicsProductBlock hands each block to processBlock
+// (the path the processor takes once the parameters have settled).
 
 #include "engines/dynamics/DynamicsEngine.h"
 #include "../common/ProgramSignal.h"
 
 #include <benchmark/benchmark.h>
 
-static void DynamicsProduct (benchmark::State& state)
+#include <algorithm>
+
+template <bool wholeBlocks>
+static void runProduct (benchmark::State& state)
 {
     constexpr int frames = 48000;
     constexpr int block = 512;
@@ -26,12 +31,24 @@ static void DynamicsProduct (benchmark::State& state)
         for (int start = 0; start < frames; start += block)
         {
             const int end = start + block < frames ? start + block : frames;
-            for (int i = start; i < end; ++i)
+            if constexpr (wholeBlocks)
             {
-                float l = signal.left[(size_t) i], r = signal.right[(size_t) i];
-                engine.process (&l, &r, params);
+                float l[block], r[block];
+                std::copy (signal.left.begin() + start, signal.left.begin() + end, l);
+                std::copy (signal.right.begin() + start, signal.right.begin() + end, r);
+                engine.processBlock (l, r, end - start, params);
                 benchmark::DoNotOptimize (l);
                 benchmark::DoNotOptimize (r);
+            }
+            else
+            {
+                for (int i = start; i < end; ++i)
+                {
+                    float l = signal.left[(size_t) i], r = signal.right[(size_t) i];
+                    engine.process (&l, &r, params);
+                    benchmark::DoNotOptimize (l);
+                    benchmark::DoNotOptimize (r);
+                }
             }
         }
     }
@@ -39,4 +56,7 @@ static void DynamicsProduct (benchmark::State& state)
     state.counters["ns_per_frame"] = benchmark::Counter ((double) frames * (double) state.iterations(),
                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+static void DynamicsProduct (benchmark::State& state) { runProduct<false> (state); }
+static void DynamicsProductBlock (benchmark::State& state) { runProduct<true> (state); }
 BENCHMARK (DynamicsProduct)->Arg (0)->DenseRange (2, 20)->Unit (benchmark::kMillisecond);
+BENCHMARK (DynamicsProductBlock)->Arg (0)->DenseRange (2, 20)->Unit (benchmark::kMillisecond);

@@ -127,6 +127,7 @@ void DynamicsEngine::prepare (double rate)
     holdCounter = 0;
     gateOpen = false;
     writeCount = 0;
+    quietFrames = 0;
     ringWrite = 0;
     windowMax = 0.0f;
     windowLength = 0;
@@ -214,6 +215,7 @@ void DynamicsEngine::processBlock (float* left, float* right, int n, const float
         case 2: runKelmar (left, right, n, intake); break;
         case 3: runDrossin (left, right, n, intake); break;
         case 5: runBrakka (left, right, n, intake); break;
+        case 9: runHaskeld (left, right, n, intake); break;
         default:
             for (int i = 0; i < n; ++i)
                 processFrame (left + i, right + i, intake);

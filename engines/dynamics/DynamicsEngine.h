@@ -256,6 +256,10 @@ private:
     // The limiter writes its own output: its dry term is the delayed sample, not this call's input.
     void processHaskeld (float* left, float* right, float L, float R, float peak, const float* p) noexcept;
     float windowPeak (std::size_t first, std::size_t last) const noexcept;
+    void updateLookahead (const float* p) noexcept;
+    void runHaskeld (float* left, float* right, int n, const float* p) noexcept;
+    // Inputs in a row whose peak was exactly 0: from the ring's size on, every slot holds a zero.
+    std::uint64_t quietFrames = 0;
     // The limiter's reduction in dB for its gain: 240 below 1e-12, else -levelDb(g), at least 0.
     static float limiterReduction (float g) noexcept;
 
