@@ -118,28 +118,19 @@ void DynamicsEngine::runBrakka (float* left, float* right, int n, const float* p
     designSection (sections[1], Lowpass, (double) p[brakka::tone], 0.707, 0.0, sampleRate);
     const float quiet = quietGain (s.makeup * 0.05f, sampleRate, [] (float y, double) noexcept { return fp::powf (10.0f, y); });
 
-    constexpr int piece = 64;
-    float inL[piece], inR[piece], level[piece], reduction[piece], satL[piece], satR[piece];
     float e = envelope[0];
     float lastReduction = reductionDb;
 
-    for (int start = 0; start < n; start += piece)
+    inPieces (left, right, n, [&] (float* outL, float* outR, const float* inL, const float* inR, int m) noexcept
     {
-        const int m = std::min (piece, n - start);
-        float* const outL = left + start;
-        float* const outR = right + start;
-
+        float level[runPiece], reduction[runPiece], satL[runPiece], satR[runPiece];
         for (int k = 0; k < m; ++k)
         {
-            const float L = fp::finiteOrZero (outL[k]);
-            const float R = fp::finiteOrZero (outR[k]);
-            const float peak = std::max (std::fabs (L), std::fabs (R));
+            const float peak = std::max (std::fabs (inL[k]), std::fabs (inR[k]));
             const float c = e >= peak ? s.release : s.attack;
             e = e - (peak - e) * c;
             if (std::fabs (e) < 1.0e-25f)
                 e = 0.0f;
-            inL[k] = L;
-            inR[k] = R;
             level[k] = e;
         }
 
@@ -168,7 +159,7 @@ void DynamicsEngine::runBrakka (float* left, float* right, int n, const float* p
             outR[k] = inR[k] + (wR - inR[k]) * s.blend;
         }
         lastReduction = reduction[m - 1];
-    }
+    });
 
     envelope[0] = e;
     reductionDb = lastReduction > 0.0f ? lastReduction : 0.0f;

@@ -100,20 +100,13 @@ void DynamicsEngine::runKelmar (float* left, float* right, int n, const float* p
     const float o = outputGain (p[kelmar::output], sampleRate, decibelsToGain);
     const float mix = 0.01f * p[kelmar::mix];
 
-    constexpr int piece = 64;
-    float inL[piece], inR[piece], yL[piece], yR[piece];
     float e = envelope[0], peak = feedbackPeak, reduction = 0.0f;
 
-    for (int start = 0; start < n; start += piece)
+    inPieces (left, right, n, [&] (float* outL, float* outR, const float* inL, const float* inR, int m) noexcept
     {
-        const int m = std::min (piece, n - start);
-        float* const outL = left + start;
-        float* const outR = right + start;
-
+        float yL[runPiece], yR[runPiece];
         for (int k = 0; k < m; ++k)
         {
-            const float L = fp::finiteOrZero (outL[k]);
-            const float R = fp::finiteOrZero (outR[k]);
             e = follow (e, peak, e >= peak ? kRelease : kAttack);
             const float d = (-18.0f - levelDb (e)) * excess;
             float g = 1.0f;
@@ -129,10 +122,8 @@ void DynamicsEngine::runKelmar (float* left, float* right, int n, const float* p
                 reduction = -d;
                 g = fp::powf (10.0f, d * 0.05f);
             }
-            inL[k] = L;
-            inR[k] = R;
-            yL[k] = holdFinite (L * ig) * g;
-            yR[k] = holdFinite (R * ig) * g;
+            yL[k] = holdFinite (inL[k] * ig) * g;
+            yR[k] = holdFinite (inR[k] * ig) * g;
             peak = std::max (std::fabs (yR[k]), std::fabs (yL[k]));
         }
 
@@ -144,7 +135,7 @@ void DynamicsEngine::runKelmar (float* left, float* right, int n, const float* p
             outL[k] = inL[k] + (cL * o - inL[k]) * mix;
             outR[k] = inR[k] + (cR * o - inR[k]) * mix;
         }
-    }
+    });
 
     envelope[0] = e;
     feedbackPeak = peak;
@@ -200,26 +191,17 @@ void DynamicsEngine::runDrossin (float* left, float* right, int n, const float* 
     const float m = makeupGain (p[drossin::makeup], sampleRate, decibelsToGain);
     const float mix = 0.01f * p[drossin::mix];
 
-    constexpr int piece = 64;
-    float inL[piece], inR[piece], level[piece];
     float e = envelope[0], reduction = 0.0f;
 
-    for (int start = 0; start < n; start += piece)
+    inPieces (left, right, n, [&] (float* outL, float* outR, const float* inL, const float* inR, int count) noexcept
     {
-        const int count = std::min (piece, n - start);
-        float* const outL = left + start;
-        float* const outR = right + start;
-
+        float level[runPiece];
         for (int k = 0; k < count; ++k)
         {
-            const float L = fp::finiteOrZero (outL[k]);
-            const float R = fp::finiteOrZero (outR[k]);
-            const float hpL = (float) sections[24].run (L);
-            const float hpR = (float) sections[25].run (R);
+            const float hpL = (float) sections[24].run (inL[k]);
+            const float hpR = (float) sections[25].run (inR[k]);
             const float sc = holdFinite (std::max (std::fabs (hpR), std::fabs (hpL)));
             e = follow (e, sc, e >= sc ? kRelease : kAttack);
-            inL[k] = L;
-            inR[k] = R;
             level[k] = e;
         }
 
@@ -234,7 +216,7 @@ void DynamicsEngine::runDrossin (float* left, float* right, int n, const float* 
             outL[k] = inL[k] + (inL[k] * g * m - inL[k]) * mix;
             outR[k] = inR[k] + (inR[k] * g * m - inR[k]) * mix;
         }
-    }
+    });
 
     envelope[0] = e;
     if (n > 0)

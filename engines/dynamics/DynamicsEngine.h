@@ -153,6 +153,28 @@ struct CachedByInput
     }
 };
 
+// A kernel's run in pieces of up to runPiece frames: each piece's input, sanitised as process
+// does (non-finite samples become 0), goes to inL and inR, then
+// f (outL, outR, inL, inR, m) works out the m frames of the piece and writes them to outL, outR.
+// Pieces keep a kernel's per-frame arrays on the stack and in the first-level cache.
+constexpr int runPiece = 64;
+
+template <typename F>
+inline void inPieces (float* left, float* right, int n, F&& f) noexcept
+{
+    float inL[runPiece], inR[runPiece];
+    for (int start = 0; start < n; start += runPiece)
+    {
+        const int m = std::min (runPiece, n - start);
+        for (int k = 0; k < m; ++k)
+        {
+            inL[k] = fp::finiteOrZero (left[start + k]);
+            inR[k] = fp::finiteOrZero (right[start + k]);
+        }
+        f (left + start, right + start, inL, inR, m);
+    }
+}
+
 struct EqualiserDesign;
 
 class DynamicsEngine
@@ -299,6 +321,8 @@ private:
     {
         int length = 0, outputPosition = -1, mixPosition = -1;
     } cascade;
+    // The static cascades (IDs 11 to 16) over a run with one parameter set.
+    void runStaticCascade (float* left, float* right, int n, const float* p) noexcept;
     Processed processLintara (float L, float R, const float* p) noexcept;
     Processed processQuoben (float L, float R, const float* p) noexcept;
     Processed processSayle (float L, float R, const float* p) noexcept;
