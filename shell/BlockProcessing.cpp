@@ -1,4 +1,4 @@
-// The audio path: preparation and the per-sample block routine.
+// The audio path: preparation and the block routine.
 
 #include "Processor.h"
 
@@ -183,7 +183,12 @@ void Processor::processSamples (juce::AudioBuffer<float>& buffer, juce::MidiBuff
     auto event = midi.cbegin();
     const auto lastEvent = midi.cend();
 
-    for (int i = 0; i < n; ++i)
+    // The block goes to the engine in runs that share one snapshot. While a value still moves,
+    // every frame has its own snapshot and a run is one frame long. Once a step leaves every
+    // value bit for bit where it was, the snapshot is fixed for the rest of the block, so the
+    // engine takes the longest runs it can: up to the next MIDI event (an instrument's notes
+    // land before the frame they belong to) and at most runCapacity frames.
+    for (int i = 0; i < n;)
     {
         if (instrument)
         {
@@ -191,79 +196,108 @@ void Processor::processSamples (juce::AudioBuffer<float>& buffer, juce::MidiBuff
                 handleMidiEvent ((*event).getMessage());
         }
 
+        int length = 1;
         if (smoothing)
+        {
+            bool moved = false;
             for (int j = 0; j < count; ++j)
-                snapshot[(size_t) j] = step (snapshot[(size_t) j], target[(size_t) j]);
-
-        float L = left[i];
-        float R = right != nullptr ? right[i] : L;
-        inPeak = std::max (inPeak, std::max (std::abs (L), std::abs (R)));
-
-        // The position always stays below the ring length, so wrapping is a compare, not a division.
-        std::uint64_t next = 0;
-        if (oneSampleRing)
-        {
-            if (i == n - 1)
             {
-                dryLeft[0] = L;
-                dryRight[0] = R;
+                const float next = step (snapshot[(size_t) j], target[(size_t) j]);
+                moved = moved || std::bit_cast<std::uint32_t> (next) != std::bit_cast<std::uint32_t> (snapshot[(size_t) j]);
+                snapshot[(size_t) j] = next;
             }
+            smoothing = moved;
         }
         else
         {
-            dryLeft[(size_t) position] = L;
-            dryRight[(size_t) position] = R;
-            next = position + 1;
-            if (next >= ringLength)
-                next = 0;
+            int end = std::min (n, i + runCapacity);
+            if (instrument && event != lastEvent)
+                end = std::min (end, std::max (i + 1, (*event).samplePosition));
+            length = end - i;
         }
-        const float dryL = alignedDry ? L : dryLeft[(size_t) next];
-        const float dryR = alignedDry ? R : dryRight[(size_t) next];
 
-        engine->process (&L, &R, snapshot.data());
-
-        if (crossfading)
+        // The run's input: peaks, the dry ring, and the dry frame each wet frame is blended with.
+        for (int k = 0; k < length; ++k)
         {
-            const float glided = step (wetAmount, targetWet);
-            wetAmount = glided == wetAmount ? targetWet : glided;
+            const float L = left[i + k];
+            const float R = right != nullptr ? right[i + k] : L;
+            inPeak = std::max (inPeak, std::max (std::abs (L), std::abs (R)));
+
+            // The position always stays below the ring length, so wrapping is a compare, not a division.
+            std::uint64_t next = 0;
+            if (oneSampleRing)
+            {
+                if (i + k == n - 1)
+                {
+                    dryLeft[0] = L;
+                    dryRight[0] = R;
+                }
+            }
+            else
+            {
+                dryLeft[(size_t) position] = L;
+                dryRight[(size_t) position] = R;
+                next = position + 1;
+                if (next >= ringLength)
+                    next = 0;
+            }
+            runDryLeft[(size_t) k] = alignedDry ? L : dryLeft[(size_t) next];
+            runDryRight[(size_t) k] = alignedDry ? R : dryRight[(size_t) next];
+            runWetLeft[(size_t) k] = L;
+            runWetRight[(size_t) k] = R;
+            position = next;
         }
-        // At the ends of the crossfade the output is the wet or the dry sample itself: in single
-        // precision dry + (wet - dry) x 1 can be a float step away from wet (a limiter's output
-        // would then pass its ceiling), so the formula only runs in between. A subnormal passed
-        // through is flushed to a zero of its sign, as the formula's arithmetic flushes it with
-        // denormals off.
-        float outL, outR;
-        if (wetAmount == 1.0f || wetAmount == 0.0f)
+
+        engine->processBlock (runWetLeft.data(), runWetRight.data(), length, snapshot.data());
+
+        for (int k = 0; k < length; ++k)
         {
-            outL = flushSubnormal (wetAmount == 1.0f ? L : dryL);
-            outR = flushSubnormal (wetAmount == 1.0f ? R : dryR);
+            const float L = runWetLeft[(size_t) k], R = runWetRight[(size_t) k];
+            const float dryL = runDryLeft[(size_t) k], dryR = runDryRight[(size_t) k];
+
+            if (crossfading)
+            {
+                const float glided = step (wetAmount, targetWet);
+                wetAmount = glided == wetAmount ? targetWet : glided;
+            }
+            // At the ends of the crossfade the output is the wet or the dry sample itself: in
+            // single precision dry + (wet - dry) x 1 can be a float step away from wet (a
+            // limiter's output would then pass its ceiling), so the formula only runs in between.
+            // A subnormal passed through is flushed to a zero of its sign, as the formula's
+            // arithmetic flushes it with denormals off.
+            float outL, outR;
+            if (wetAmount == 1.0f || wetAmount == 0.0f)
+            {
+                outL = flushSubnormal (wetAmount == 1.0f ? L : dryL);
+                outR = flushSubnormal (wetAmount == 1.0f ? R : dryR);
+            }
+            else
+            {
+                outL = dryL + (L - dryL) * wetAmount;
+                outR = dryR + (R - dryR) * wetAmount;
+            }
+
+            // Catches NaN and both infinities: a bad sample becomes silence, the state stays finite.
+            if (! (std::abs (outL) <= 3.4028235e38f)) outL = 0.0f;
+            if (! (std::abs (outR) <= 3.4028235e38f)) outR = 0.0f;
+
+            left[i + k] = outL;
+            if (right != nullptr)
+                right[i + k] = outR;
+
+            if (feedsSpectrum)
+                published.spectrumTap.push (outL, outR);
+
+            if (++produced % 8 == 0)
+            {
+                const auto w = published.waveformWrite.load (std::memory_order_relaxed);
+                published.waveform[w % 256].store (outL, std::memory_order_relaxed);
+                published.waveformWrite.store (w + 1, std::memory_order_release);
+            }
+
+            outPeak = std::max (outPeak, std::max (std::abs (outL), std::abs (outR)));
         }
-        else
-        {
-            outL = dryL + (L - dryL) * wetAmount;
-            outR = dryR + (R - dryR) * wetAmount;
-        }
-
-        // Catches NaN and both infinities: a bad sample becomes silence, the state stays finite.
-        if (! (std::abs (outL) <= 3.4028235e38f)) outL = 0.0f;
-        if (! (std::abs (outR) <= 3.4028235e38f)) outR = 0.0f;
-
-        left[i] = outL;
-        if (right != nullptr)
-            right[i] = outR;
-
-        if (feedsSpectrum)
-            published.spectrumTap.push (outL, outR);
-
-        if (++produced % 8 == 0)
-        {
-            const auto w = published.waveformWrite.load (std::memory_order_relaxed);
-            published.waveform[w % 256].store (outL, std::memory_order_relaxed);
-            published.waveformWrite.store (w + 1, std::memory_order_release);
-        }
-
-        position = next;
-        outPeak = std::max (outPeak, std::max (std::abs (outL), std::abs (outR)));
+        i += length;
     }
 
     dryPosition = position;

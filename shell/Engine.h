@@ -24,6 +24,14 @@ public:
     virtual void allNotesOff() = 0;
     virtual void pitchBend (float semitones) = 0;
     virtual void loadImpulseResponse (const std::vector<float>& response) = 0;
+    // A run of n stereo frames in place, every frame with the same snapshot: exactly what n calls
+    // of process give, bit for bit. A family with a kernel (a member processBlock) does the run
+    // in one pass; any other engine takes it frame by frame.
+    virtual void processBlock (float* left, float* right, int n, const float* snapshot)
+    {
+        for (int i = 0; i < n; ++i)
+            process (left + i, right + i, snapshot);
+    }
 };
 
 template <typename E>
@@ -76,6 +84,15 @@ public:
     void loadImpulseResponse (const std::vector<float>& response) override
     {
         if constexpr (requires { engine.loadImpulseResponse (response); }) engine.loadImpulseResponse (response);
+    }
+
+    void processBlock (float* left, float* right, int n, const float* snapshot) override
+    {
+        if constexpr (requires { engine.processBlock (left, right, n, snapshot); })
+            engine.processBlock (left, right, n, snapshot);
+        else
+            for (int i = 0; i < n; ++i)
+                engine.process (left + i, right + i, snapshot);
     }
 
     E engine;

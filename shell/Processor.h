@@ -115,6 +115,10 @@ private:
     std::array<bool, 128> keySustained {};
     bool sustainPedal = false;
     std::uint32_t waveformCounter = 0;
+    // One run of the block routine: the input frames handed to the engine (processed in place)
+    // and the dry frames the crossfade blends them with. A longer run is cut into pieces of this size.
+    static constexpr int runCapacity = 256;
+    std::array<float, runCapacity> runWetLeft {}, runWetRight {}, runDryLeft {}, runDryRight {};
 
     static BusesProperties busesFor (int catalogId);
     void processSamples (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed) noexcept;

@@ -7,11 +7,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 namespace vendrelbench
 {
 
-// The same loop over any 48 kHz stereo signal with left and right sample vectors.
-template <typename Engine, typename Signal>
+// The same loop over any 48 kHz stereo signal with left and right sample vectors. With
+// `wholeBlocks` each block goes to the engine's processBlock in one call (the path the processor
+// takes once the parameters have settled) instead of frame by frame.
+template <bool wholeBlocks = false, typename Engine, typename Signal>
 void runEngineLoop (benchmark::State& state, Engine& engine, const Signal& signal)
 {
     const int frames = (int) signal.left.size();
@@ -27,12 +31,24 @@ void runEngineLoop (benchmark::State& state, Engine& engine, const Signal& signa
         for (int start = 0; start < frames; start += block)
         {
             const int end = start + block < frames ? start + block : frames;
-            for (int i = start; i < end; ++i)
+            if constexpr (wholeBlocks)
             {
-                float l = signal.left[(size_t) i], r = signal.right[(size_t) i];
-                engine.process (&l, &r, params);
+                float l[block], r[block];
+                std::copy (signal.left.begin() + start, signal.left.begin() + end, l);
+                std::copy (signal.right.begin() + start, signal.right.begin() + end, r);
+                engine.processBlock (l, r, end - start, params);
                 benchmark::DoNotOptimize (l);
                 benchmark::DoNotOptimize (r);
+            }
+            else
+            {
+                for (int i = start; i < end; ++i)
+                {
+                    float l = signal.left[(size_t) i], r = signal.right[(size_t) i];
+                    engine.process (&l, &r, params);
+                    benchmark::DoNotOptimize (l);
+                    benchmark::DoNotOptimize (r);
+                }
             }
         }
     }
@@ -41,10 +57,10 @@ void runEngineLoop (benchmark::State& state, Engine& engine, const Signal& signa
                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-template <typename Engine>
+template <bool wholeBlocks = false, typename Engine>
 void runEngineLoop (benchmark::State& state, Engine& engine)
 {
-    runEngineLoop (state, engine, ProgramSignal (48000));
+    runEngineLoop<wholeBlocks> (state, engine, ProgramSignal (48000));
 }
 
 } // namespace vendrelbench

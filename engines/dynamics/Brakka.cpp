@@ -81,3 +81,88 @@ DynamicsEngine::Processed DynamicsEngine::processBrakka (float L, float R, float
 }
 
 } // namespace vendrelsuite
+
+namespace vendrelsuite
+{
+
+// The same model over a run with one parameter set, in passes over pieces of the run: the
+// follower (the one recurrence of the level path) first, then the knee, logarithm and gain of
+// every frame (independent of one another, so the processor overlaps them), then the
+// saturators, and last the tone filters (the other recurrence) with the output stage. Each
+// frame sees the operations of processBrakka in the same order, so the bits are the same.
+void DynamicsEngine::runBrakka (float* left, float* right, int n, const float* p) noexcept
+{
+    auto& s = brakka;
+    if (! std::equal (p, p + 8, s.parameters) || s.rate != sampleRate)
+        updateBrakkaSettings (p);
+
+    // Idle: with an exactly silent input, a follower at exactly 0 and both tone filters at
+    // exactly 0, every frame stays there: the follower steps 0 - 0 k = 0, the level is below
+    // the knee, tanh(0) is 0, the filters leave (0, 0) in place and the output stage gives +0
+    // for either zero of the input. Nothing moves until a sample that is not 0 arrives.
+    if (envelope[0] == 0.0f && sections[0].z1 == 0.0 && sections[0].z2 == 0.0 && sections[1].z1 == 0.0 && sections[1].z2 == 0.0)
+    {
+        int i = 0;
+        while (i < n && left[i] == 0.0f && right[i] == 0.0f)
+            ++i;
+        if (i == n)
+        {
+            std::fill (left, left + n, 0.0f);
+            std::fill (right, right + n, 0.0f);
+            reductionDb = 0.0f;
+            return;
+        }
+    }
+
+    designSection (sections[0], Lowpass, (double) p[brakka::tone], 0.707, 0.0, sampleRate);
+    designSection (sections[1], Lowpass, (double) p[brakka::tone], 0.707, 0.0, sampleRate);
+    const float quiet = quietGain (s.makeup * 0.05f, sampleRate, [] (float y, double) noexcept { return fp::powf (10.0f, y); });
+
+    float e = envelope[0];
+    float lastReduction = reductionDb;
+
+    inPieces (left, right, n, [&] (float* outL, float* outR, const float* inL, const float* inR, int m) noexcept
+    {
+        float level[runPiece], reduction[runPiece], satL[runPiece], satR[runPiece];
+        for (int k = 0; k < m; ++k)
+        {
+            const float peak = std::max (std::fabs (inL[k]), std::fabs (inR[k]));
+            const float c = e >= peak ? s.release : s.attack;
+            e = e - (peak - e) * c;
+            if (std::fabs (e) < 1.0e-25f)
+                e = 0.0f;
+            level[k] = e;
+        }
+
+        for (int k = 0; k < m; ++k)
+        {
+            const bool belowKnee = level[k] < s.kneeFloor;
+            const float r = belowKnee ? 0.0f : softKnee (levelDb (level[k]) - s.threshold, s.slope, 1.5f);
+            const float g = belowKnee ? quiet : fp::powf (10.0f, (s.makeup - r) * 0.05f);
+            reduction[k] = r;
+            satL[k] = inL[k] * g * 1.5f;
+            satR[k] = inR[k] * g * 1.5f;
+        }
+
+        for (int k = 0; k < m; ++k)
+        {
+            const auto [sL, sR] = fp::tanhf (satL[k], satR[k]);
+            satL[k] = sL;
+            satR[k] = sR;
+        }
+
+        for (int k = 0; k < m; ++k)
+        {
+            const float wL = (float) sections[0].run (satL[k] / 1.5f) * s.output;
+            const float wR = (float) sections[1].run (satR[k] / 1.5f) * s.output;
+            outL[k] = inL[k] + (wL - inL[k]) * s.blend;
+            outR[k] = inR[k] + (wR - inR[k]) * s.blend;
+        }
+        lastReduction = reduction[m - 1];
+    });
+
+    envelope[0] = e;
+    reductionDb = lastReduction > 0.0f ? lastReduction : 0.0f;
+}
+
+} // namespace vendrelsuite

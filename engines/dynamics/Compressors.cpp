@@ -86,6 +86,63 @@ DynamicsEngine::Processed DynamicsEngine::processKelmar (float L, float R, const
     return { cL * o, cR * o, 0.01f * p[kelmar::mix], reduction };
 }
 
+// Kelmar over a run with one parameter set. The detector hears the previous output, so the
+// follower, the gain and the output level form one chain that stays per frame; the colour
+// stage and the output stage only read it and run in a second pass. Same operations per frame.
+void DynamicsEngine::runKelmar (float* left, float* right, int n, const float* p) noexcept
+{
+    const float ig = inputGain (p[kelmar::input], sampleRate, decibelsToGain);
+    const float kRelease = releaseCoefficient (p[kelmar::release], sampleRate, timeCoefficient);
+    const float kAttack = attackCoefficient (p[kelmar::attack], sampleRate, timeCoefficient);
+    const float excess = p[kelmar::ratio] - 1.0f;
+    const float floorGain = fp::powf (10.0f, -3.6f);
+    const float colour = p[kelmar::colour];
+    const float o = outputGain (p[kelmar::output], sampleRate, decibelsToGain);
+    const float mix = 0.01f * p[kelmar::mix];
+
+    float e = envelope[0], peak = feedbackPeak, reduction = 0.0f;
+
+    inPieces (left, right, n, [&] (float* outL, float* outR, const float* inL, const float* inR, int m) noexcept
+    {
+        float yL[runPiece], yR[runPiece];
+        for (int k = 0; k < m; ++k)
+        {
+            e = follow (e, peak, e >= peak ? kRelease : kAttack);
+            const float d = (-18.0f - levelDb (e)) * excess;
+            float g = 1.0f;
+            if (d >= 0.0f)
+                reduction = 0.0f;
+            else if (d < -72.0f)
+            {
+                reduction = 72.0f;
+                g = floorGain;
+            }
+            else
+            {
+                reduction = -d;
+                g = fp::powf (10.0f, d * 0.05f);
+            }
+            yL[k] = holdFinite (inL[k] * ig) * g;
+            yR[k] = holdFinite (inR[k] * ig) * g;
+            peak = std::max (std::fabs (yR[k]), std::fabs (yL[k]));
+        }
+
+        for (int k = 0; k < m; ++k)
+        {
+            const auto [tL, tR] = fp::tanhf (yL[k] * 1.8f, yR[k] * 1.8f);
+            const float cL = yL[k] + (tL / 1.8f - yL[k]) * colour;
+            const float cR = yR[k] + (tR / 1.8f - yR[k]) * colour;
+            outL[k] = inL[k] + (cL * o - inL[k]) * mix;
+            outR[k] = inR[k] + (cR * o - inR[k]) * mix;
+        }
+    });
+
+    envelope[0] = e;
+    feedbackPeak = peak;
+    if (n > 0)
+        reductionDb = reduction > 0.0f ? reduction : 0.0f;
+}
+
 //==============================================================================
 // Drossin: one detector on the louder of the two high-passed channels drives both, so the
 // stereo image never shifts; the audio path itself is not filtered.
@@ -118,6 +175,52 @@ DynamicsEngine::Processed DynamicsEngine::processDrossin (float L, float R, cons
     const float g = reductionGain (reduction, sampleRate, [] (float r, double) noexcept { return fp::powf (10.0f, -r * 0.05f); });
     const float m = makeupGain (p[drossin::makeup], sampleRate, decibelsToGain);
     return { L * g * m, R * g * m, 0.01f * p[drossin::mix], reduction };
+}
+
+// Drossin over a run with one parameter set: the side chain's filters and the follower (the
+// recurrences) first, then the knee and gain of every frame, which depend on the level alone.
+void DynamicsEngine::runDrossin (float* left, float* right, int n, const float* p) noexcept
+{
+    designSection (sections[24], Highpass, (double) p[drossin::scHpf], 0.707, 0.0, sampleRate);
+    designSection (sections[25], Highpass, (double) p[drossin::scHpf], 0.707, 0.0, sampleRate);
+    const float kRelease = releaseCoefficient (p[drossin::release], sampleRate, timeCoefficient);
+    const float kAttack = attackCoefficient (p[drossin::attack], sampleRate, timeCoefficient);
+    const float threshold = p[drossin::threshold];
+    const float slope = 1.0f - 1.0f / p[drossin::ratio];
+    const float knee = p[drossin::knee];
+    const float m = makeupGain (p[drossin::makeup], sampleRate, decibelsToGain);
+    const float mix = 0.01f * p[drossin::mix];
+
+    float e = envelope[0], reduction = 0.0f;
+
+    inPieces (left, right, n, [&] (float* outL, float* outR, const float* inL, const float* inR, int count) noexcept
+    {
+        float level[runPiece];
+        for (int k = 0; k < count; ++k)
+        {
+            const float hpL = (float) sections[24].run (inL[k]);
+            const float hpR = (float) sections[25].run (inR[k]);
+            const float sc = holdFinite (std::max (std::fabs (hpR), std::fabs (hpL)));
+            e = follow (e, sc, e >= sc ? kRelease : kAttack);
+            level[k] = e;
+        }
+
+        for (int k = 0; k < count; ++k)
+        {
+            const float over = levelDb (level[k]) - threshold;
+            if (knee > 0.0f)
+                reduction = softKnee (over, slope, 0.5f * knee);
+            else
+                reduction = over > 0.0f ? slope * over : 0.0f;
+            const float g = fp::powf (10.0f, -reduction * 0.05f);
+            outL[k] = inL[k] + (inL[k] * g * m - inL[k]) * mix;
+            outR[k] = inR[k] + (inR[k] * g * m - inR[k]) * mix;
+        }
+    });
+
+    envelope[0] = e;
+    if (n > 0)
+        reductionDb = reduction > 0.0f ? reduction : 0.0f;
 }
 
 //==============================================================================

@@ -127,6 +127,7 @@ void DynamicsEngine::prepare (double rate)
     holdCounter = 0;
     gateOpen = false;
     writeCount = 0;
+    quietFrames = 0;
     ringWrite = 0;
     windowMax = 0.0f;
     windowLength = 0;
@@ -176,7 +177,7 @@ void DynamicsEngine::processPair (int k, FilterType type, double frequency, doub
     right = (float) r.run (right);
 }
 
-void DynamicsEngine::process (float* left, float* right, const float* params) noexcept
+void DynamicsEngine::takeParameters (const float* params) noexcept
 {
     // Parameter intake: every model reads this clamped copy, never the snapshot itself.
     // min(max, max(min, x)) for a finite x, else the default; with no snapshot the default
@@ -197,7 +198,34 @@ void DynamicsEngine::process (float* left, float* right, const float* params) no
 #endif
     for (; i < count; ++i)
         p[i] = fp::isFinite (source[i]) ? std::min (intakeMaximum[i], std::max (intakeMinimum[i], source[i])) : intakeDefault[i];
+}
 
+void DynamicsEngine::process (float* left, float* right, const float* params) noexcept
+{
+    takeParameters (params);
+    processFrame (left, right, intake);
+}
+
+void DynamicsEngine::processBlock (float* left, float* right, int n, const float* params) noexcept
+{
+    // The snapshot is the same for the whole run, and so is its clamped copy: it is taken once.
+    takeParameters (params);
+    switch (id)
+    {
+        case 2: runKelmar (left, right, n, intake); break;
+        case 3: runDrossin (left, right, n, intake); break;
+        case 5: runBrakka (left, right, n, intake); break;
+        case 9: runHaskeld (left, right, n, intake); break;
+        case 11: case 12: case 13: case 14: case 15: case 16: runStaticCascade (left, right, n, intake); break;
+        default:
+            for (int i = 0; i < n; ++i)
+                processFrame (left + i, right + i, intake);
+            break;
+    }
+}
+
+void DynamicsEngine::processFrame (float* left, float* right, const float* p) noexcept
+{
     const float L = fp::finiteOrZero (*left);
     const float R = fp::finiteOrZero (*right);
     const float peak = std::max (std::fabs (L), std::fabs (R));

@@ -153,6 +153,28 @@ struct CachedByInput
     }
 };
 
+// A kernel's run in pieces of up to runPiece frames: each piece's input, sanitised as process
+// does (non-finite samples become 0), goes to inL and inR, then
+// f (outL, outR, inL, inR, m) works out the m frames of the piece and writes them to outL, outR.
+// Pieces keep a kernel's per-frame arrays on the stack and in the first-level cache.
+constexpr int runPiece = 64;
+
+template <typename F>
+inline void inPieces (float* left, float* right, int n, F&& f) noexcept
+{
+    float inL[runPiece], inR[runPiece];
+    for (int start = 0; start < n; start += runPiece)
+    {
+        const int m = std::min (runPiece, n - start);
+        for (int k = 0; k < m; ++k)
+        {
+            inL[k] = fp::finiteOrZero (left[start + k]);
+            inR[k] = fp::finiteOrZero (right[start + k]);
+        }
+        f (left + start, right + start, inL, inR, m);
+    }
+}
+
 struct EqualiserDesign;
 
 class DynamicsEngine
@@ -162,6 +184,8 @@ public:
 
     void prepare (double rate);
     void process (float* left, float* right, const float* params) noexcept;
+    // n frames in place with one snapshot: the bits of n calls of process, in fewer steps.
+    void processBlock (float* left, float* right, int n, const float* params) noexcept;
 
     float meterValue (int index) const noexcept;
     int latencySamples() const noexcept { return latency; }
@@ -222,6 +246,10 @@ private:
     float intake[maxParameters] {};
     float intakeMinimum[maxParameters] {}, intakeMaximum[maxParameters] {}, intakeDefault[maxParameters] {};
 
+    // The clamped copy of a snapshot into intake, and one frame of the product's model on it.
+    void takeParameters (const float* params) noexcept;
+    void processFrame (float* left, float* right, const float* p) noexcept;
+
     // What a model hands to the common output stage.
     struct Processed
     {
@@ -231,9 +259,13 @@ private:
     };
 
     Processed processBrakka (float L, float R, float peak, const float* p) noexcept;
+    // Brakka over a run of frames with one parameter set (the kernel of processBlock).
+    void runBrakka (float* left, float* right, int n, const float* p) noexcept;
     Processed processKelmar (float L, float R, const float* p) noexcept;
     Processed processDrossin (float L, float R, const float* p) noexcept;
     Processed processVannet (float L, float R, const float* p) noexcept;
+    void runKelmar (float* left, float* right, int n, const float* p) noexcept;
+    void runDrossin (float* left, float* right, int n, const float* p) noexcept;
 
     // Vannet's 2x oversampled tanh stage for one channel (0 left, 1 right).
     float halfBandSaturate (int channel, float input, double drive) noexcept;
@@ -246,6 +278,10 @@ private:
     // The limiter writes its own output: its dry term is the delayed sample, not this call's input.
     void processHaskeld (float* left, float* right, float L, float R, float peak, const float* p) noexcept;
     float windowPeak (std::size_t first, std::size_t last) const noexcept;
+    void updateLookahead (const float* p) noexcept;
+    void runHaskeld (float* left, float* right, int n, const float* p) noexcept;
+    // Inputs in a row whose peak was exactly 0: from the ring's size on, every slot holds a zero.
+    std::uint64_t quietFrames = 0;
     // The limiter's reduction in dB for its gain: 240 below 1e-12, else -levelDb(g), at least 0.
     static float limiterReduction (float g) noexcept;
 
@@ -285,6 +321,8 @@ private:
     {
         int length = 0, outputPosition = -1, mixPosition = -1;
     } cascade;
+    // The static cascades (IDs 11 to 16) over a run with one parameter set.
+    void runStaticCascade (float* left, float* right, int n, const float* p) noexcept;
     Processed processLintara (float L, float R, const float* p) noexcept;
     Processed processQuoben (float L, float R, const float* p) noexcept;
     Processed processSayle (float L, float R, const float* p) noexcept;

@@ -178,6 +178,47 @@ DynamicsEngine::Processed DynamicsEngine::processZantry (float L, float R, const
     return runStaticEqualiser (zantryDesign, zantry::master, L, R, p);
 }
 
+// The static cascades over a run with one parameter set: the design check, the output level and
+// the blend once for the run, then every frame through the cascade and the output stage, with
+// the operations of runStaticEqualiser in the same order.
+void DynamicsEngine::runStaticCascade (float* left, float* right, int n, const float* p) noexcept
+{
+    EqualiserDesign (*designOf) (const float*) noexcept = nullptr;
+    int designInputs = 0;
+    switch (id)
+    {
+        case 11: designOf = lintaraDesign; designInputs = lintara::output; break;
+        case 12: designOf = quobenDesign; designInputs = quoben::output; break;
+        case 13: designOf = sayleDesign; designInputs = sayle::output; break;
+        case 14: designOf = gorrimDesign; designInputs = gorrim::output; break;
+        case 15: designOf = pellocDesign; designInputs = pelloc::parameterCount; break;
+        case 16: designOf = zantryDesign; designInputs = zantry::master; break;
+        default: return;
+    }
+    if (designInputsMoved (p, 0, designInputs, 0))
+    {
+        const auto design = designOf (p);
+        for (int k = 0; k < design.count; ++k)
+            designPair (sections[2 * k], sections[2 * k + 1], design.sections[k], sampleRate);
+        cascade = { design.count, design.outputPosition, design.mixPosition };
+    }
+    const float o = cascade.outputPosition >= 0 ? outputGain (p[cascade.outputPosition], sampleRate, decibelsToGain) : 1.0f;
+    const float mix = cascade.mixPosition >= 0 ? 0.01f * p[cascade.mixPosition] : 1.0f;
+    const int length = cascade.length;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float L = fp::finiteOrZero (left[i]);
+        const float R = fp::finiteOrZero (right[i]);
+        float wL = L, wR = R;
+        runCascade (sections, length, wL, wR);
+        left[i] = L + (wL * o - L) * mix;
+        right[i] = R + (wR * o - R) * mix;
+    }
+    if (n > 0)
+        reductionDb = 0.0f;
+}
+
 // Wessik: four bells, each with its own band-pass detector on the dry input. A band's gain is
 // its "range" scaled by how far its level lies above the threshold, reaching the full range 18 dB
 // above it. The detectors hear the unprocessed input, so one band's cut never feeds another's.

@@ -41,6 +41,18 @@ float DynamicsEngine::limiterReduction (float g) noexcept
     return r > 0.0f ? r : 0.0f;
 }
 
+// Window: the delayed sample and the la samples that follow it, la in 1..latency.
+void DynamicsEngine::updateLookahead (const float* p) noexcept
+{
+    if (! (p[haskeld::lookahead] == lookaheadInput && sampleRate == lookaheadRate))
+    {
+        lookaheadInput = p[haskeld::lookahead];
+        lookaheadRate = sampleRate;
+        const long la = std::lround ((double) p[haskeld::lookahead] * sampleRate * 0.001);
+        lookaheadSamples = std::min (std::max (la, 1L), (long) latency);
+    }
+}
+
 void DynamicsEngine::processHaskeld (float* left, float* right, float L, float R, float peak, const float* p) noexcept
 {
     const float ceiling = gainCache[0] (p[haskeld::ceiling], sampleRate, gainFromDb);
@@ -58,6 +70,7 @@ void DynamicsEngine::processHaskeld (float* left, float* right, float L, float R
     // Write the new sample and its peak, then repair the maxima on the leaf's path to the root.
     const std::size_t i = ringWrite;
     lookaheadRing[i] = { L, R };
+    quietFrames = peak == 0.0f ? quietFrames + 1 : 0;
     float* tree = peakTree.data();
     const float leaving = tree[treeLeaves + i]; // the oldest peak: it just left the window
     // The running maximum stays in a register and each level reads only the sibling, so the
@@ -75,14 +88,7 @@ void DynamicsEngine::processHaskeld (float* left, float* right, float L, float R
     const std::size_t j = i + 1 == n ? 0 : i + 1;
     const auto [dL, dR] = lookaheadRing[j];
 
-    // Window: the delayed sample and the la samples that follow it, la in 1..latency.
-    if (! (p[haskeld::lookahead] == lookaheadInput && sampleRate == lookaheadRate))
-    {
-        lookaheadInput = p[haskeld::lookahead];
-        lookaheadRate = sampleRate;
-        const long la = std::lround ((double) p[haskeld::lookahead] * sampleRate * 0.001);
-        lookaheadSamples = std::min (std::max (la, 1L), (long) latency);
-    }
+    updateLookahead (p);
     // The window slid by one slot since the last sample: the previous start left it and slot
     // j + la entered (the new write itself when la is the whole latency). While the length is
     // unchanged and the peak that left was below the previous maximum, that maximum is still
@@ -124,6 +130,35 @@ void DynamicsEngine::processHaskeld (float* left, float* right, float L, float R
 
     ringWrite = j;
     ++writeCount;
+}
+
+// A run with one parameter set. Idle: once every slot of the delay holds a zero (the last
+// ring-size inputs were all zero, so every leaf and node of the tree is 0 too), the gain rests at
+// exactly 1 and the target of a silent window is 1 as well, a silent run changes nothing but the
+// write position: each frame would write a zero, find a window maximum of 0, step the gain from 1
+// to 1 - 0 k = 1, and give a delayed zero of either sign mixed and clamped to +0.
+void DynamicsEngine::runHaskeld (float* left, float* right, int n, const float* p) noexcept
+{
+    const std::size_t size = lookaheadRing.size();
+    if (size > 0 && quietFrames >= size && gain[0] == 1.0f && windowMax == 0.0f)
+    {
+        updateLookahead (p);
+        const float ceiling = gainCache[0] (p[haskeld::ceiling], sampleRate, gainFromDb);
+        int k = 0;
+        while (k < n && fp::finiteOrZero (left[k]) == 0.0f && fp::finiteOrZero (right[k]) == 0.0f)
+            ++k;
+        if (k == n && windowLength == lookaheadSamples && std::min (ceiling / 1.0e-20f, 1.0f) == 1.0f)
+        {
+            std::fill (left, left + n, 0.0f);
+            std::fill (right, right + n, 0.0f);
+            ringWrite = (ringWrite + (std::size_t) n) % size;
+            writeCount += (std::uint64_t) n;
+            quietFrames += (std::uint64_t) n;
+            return;
+        }
+    }
+    for (int i = 0; i < n; ++i)
+        processFrame (left + i, right + i, p);
 }
 
 } // namespace vendrelsuite
