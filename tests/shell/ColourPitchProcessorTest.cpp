@@ -2,6 +2,7 @@
 // processor's dry ring aligned with the engine's own delayed dry, so bypass switches between two
 // copies of the same delayed input.
 
+#include "support/ProcessorInspection.h"
 #include "support/TestEngines.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,7 @@ TEST (ColourPitchProcessor, ReportsThirtyMillisecondsAndBypassStaysAligned)
         {
             p.prepareToPlay (rate, 512);
             EXPECT_EQ (p.getLatencySamples(), (int) (0.03 * rate)) << id << " at " << rate;
-            EXPECT_EQ (p.dryLeft.size(), (size_t) (0.03 * rate) + 1) << id << " at " << rate;
+            EXPECT_EQ (vendrel::inspect (p).dryLeft.size(), (size_t) (0.03 * rate) + 1) << id << " at " << rate;
         }
         ASSERT_EQ (p.getLatencySamples(), 1440);
 
