@@ -52,8 +52,9 @@ float legalValueAt (const juce::NormalisableRange<float>& mapping, float proport
 // set in units, and a restored state is set that way: the plain inverse, pow(proportion, skew)
 // in single precision, may land one position off, and that position snaps to the neighbouring
 // 0.001 step, or, where a step is narrower than a float's spacing, to a neighbouring float. So
-// the position is moved one float at a time towards the one that maps back onto the value. The
-// mapping is monotonic, so the walk ends where the target is met or passed over; a value no
+// the floats next to the position are tried, then the position is moved one float at a time
+// towards the value. Over a longer run the mapping is monotonic, so the walk ends where the
+// target is met or passed over (where a step spans many positions); a value no
 // position reaches (off the step, or where one position spans several steps) gets the nearer of
 // the two positions around it, and the value found there then comes back exactly from its own.
 float positionOf (const juce::NormalisableRange<float>& mapping, float target)
