@@ -19,11 +19,87 @@ juce::AudioProcessor::BusesProperties Processor::busesFor (int catalogId)
 namespace
 {
 
+// The framework's snap to the 0.001 step, made to leave its own results alone. It computes
+// start + interval·floor((v − start)/interval + 0.5) in single precision, and from about 8192 up a
+// float's spacing is close to the step: snapping one of its results again can move it one float
+// (8225.515625 goes to 8225.5166). A value the framework's snap can give (an end of the range, or
+// start + interval·k for one of the few k around the one it would pick) is therefore kept as it
+// stands; anything else is snapped as the framework does.
+float snapToStep (const juce::NormalisableRange<float>& mapping, float value)
+{
+    if (value >= mapping.start && value <= mapping.end)
+    {
+        if (value == mapping.start || value == mapping.end)
+            return value;
+        // k ± 2 rounds to the neighbouring floats above 2^24 steps, where k is spaced two apart.
+        const float k = std::floor ((value - mapping.start) / mapping.interval + 0.5f);
+        for (const float offset : { -2.0f, -1.0f, 0.0f, 1.0f, 2.0f })
+            if (mapping.start + mapping.interval * (k + offset) == value)
+                return value;
+    }
+    return mapping.snapToLegalValue (value);
+}
+
+// The value a normalised position stands for, as the framework's parameter computes it: the
+// range's mapping, then the snap to the step.
+float legalValueAt (const juce::NormalisableRange<float>& mapping, float proportion)
+{
+    return snapToStep (mapping, mapping.convertFrom0to1 (proportion));
+}
+
+// The normalised position of a value, chosen so that the value comes back from it exactly.
+// The framework's parameter keeps its value as from(to(v)) (see legalValueAt) whenever it is
+// set in units, and a restored state is set that way: the plain inverse, pow(proportion, skew)
+// in single precision, may land one position off, and that position snaps to the neighbouring
+// 0.001 step, or, where a step is narrower than a float's spacing, to a neighbouring float. So
+// the floats next to the position are tried, then the position is moved one float at a time
+// towards the value. Over a longer run the mapping is monotonic, so the walk ends where the
+// target is met or passed over (where a step spans many positions); a value no
+// position reaches (off the step, or where one position spans several steps) gets the nearer of
+// the two positions around it, and the value found there then comes back exactly from its own.
+float positionOf (const juce::NormalisableRange<float>& mapping, float target)
+{
+    float proportion = mapping.convertTo0to1 (target);
+    float reached = legalValueAt (mapping, proportion);
+    // Where a float's spacing is close to the step, the snap is not monotonic to the last float:
+    // the nearest floats on both sides are looked at first.
+    float below = proportion, above = proportion;
+    for (int step = 0; step < 8 && reached != target; ++step)
+    {
+        below = std::nextafter (below, 0.0f);
+        above = std::nextafter (above, 1.0f);
+        if (legalValueAt (mapping, below) == target)
+            return below;
+        if (legalValueAt (mapping, above) == target)
+            return above;
+    }
+    // A few floats suffice: the inverse is off by at most a few roundings.
+    for (int step = 0; step < 64 && reached != target; ++step)
+    {
+        const float next = std::nextafter (proportion, reached < target ? 1.0f : 0.0f);
+        if (next == proportion)
+            break;
+        const float there = legalValueAt (mapping, next);
+        if ((reached < target) != (there < target) && there != target)
+        {
+            if (std::abs (there - target) < std::abs (reached - target))
+                proportion = next;
+            break;
+        }
+        proportion = next;
+        reached = there;
+    }
+    return proportion;
+}
+
 // A knob's mapping between the host's normalised value and the parameter's own units: the
-// framework's linear or skewed range with a 0.001 step, plus one rule of ours. A normalised value
-// that is not a number (a host's broken automation lane) counts as the parameter's default. Taken
-// as it comes, it would become the parameter's value: the block routine's smoothing would stay
-// NaN from then on, whatever the host sent later, and the saved state would carry it.
+// framework's linear or skewed range with a 0.001 step, plus two rules of ours. A value set in
+// units comes back exactly (snapToStep, positionOf), so a saved state restores every parameter bit
+// for bit.
+// A normalised value that is not a number (a host's broken automation lane) counts as the
+// parameter's default. Taken as it comes, it would become the parameter's value: the block
+// routine's smoothing would stay NaN from then on, whatever the host sent later, and the saved
+// state would carry it.
 juce::NormalisableRange<float> rangeFor (const vendrelsuite::ParameterSpec& spec)
 {
     const juce::String unit (spec.unit);
@@ -37,9 +113,9 @@ juce::NormalisableRange<float> rangeFor (const vendrelsuite::ParameterSpec& spec
         [mapping, fallback] (float, float, float proportion)
         { return std::isnan (proportion) ? fallback : mapping.convertFrom0to1 (proportion); },
         [mapping, fallback] (float, float, float value)
-        { return mapping.convertTo0to1 (std::isnan (value) ? fallback : value); },
+        { return positionOf (mapping, std::isnan (value) ? fallback : value); },
         [mapping, fallback] (float, float, float value)
-        { return std::isnan (value) ? fallback : mapping.snapToLegalValue (value); });
+        { return std::isnan (value) ? fallback : snapToStep (mapping, value); });
     // Read by the editor's sliders and the framework's value texts, as for a plain range.
     range.interval = mapping.interval;
     range.skew = mapping.skew;
