@@ -21,11 +21,12 @@ cmake --build --preset default
 
 # The built module of another product, loaded through the framework's VST3 hosting. A product
 # gets a tree here only when it changes what the host sees: the lookahead limiter reports a
-# latency. Products that differ only inside the engine are covered by the default build's
+# latency, the drum machine is an instrument (MIDI in, no audio input, its own sub-category).
+# Products that differ only inside the engine are covered by the default build's
 # suites, which run every product in-process. (product-02 and product-19 stay as presets for
 # running by hand.) Each is its own build tree; the framework's objects that don't depend on the
 # product come from the compiler cache of the tree above.
-for product in product-09; do
+for product in product-09 product-61; do
     cmake --preset "$product"
     cmake --build --preset "$product"
     "${display[@]}" ctest --preset "$product"
