@@ -4,12 +4,7 @@
 #include "ColourEngine.h"
 #include "../../catalog/ColourParameters.h"
 
-#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
-#include <immintrin.h>
-#define VENDREL_COLOUR_AVX2 1 // compiled for AVX2 and FMA alone, chosen at run time
-#else
-#define VENDREL_COLOUR_AVX2 0
-#endif
+#include "../CpuFeatures.h"
 
 namespace vendrelsuite
 {
@@ -74,7 +69,7 @@ inline double combine (const double* lanes) noexcept
     return ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) + ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7]));
 }
 
-#if VENDREL_COLOUR_AVX2
+#if VENDREL_HAS_AVX2_KERNELS
 __attribute__ ((target ("avx2,fma"))) Sums dotAvx2 (const float* xl, const float* xr, const double* h, std::size_t n) noexcept
 {
     __m256d l0 = _mm256_setzero_pd(), l1 = _mm256_setzero_pd(), r0 = _mm256_setzero_pd(), r1 = _mm256_setzero_pd();
@@ -107,15 +102,7 @@ Sums dotPortable (const float* xl, const float* xr, const double* h, std::size_t
     return { combine (left), combine (right) };
 }
 
-const bool haveAvx2 = []
-{
-#if VENDREL_COLOUR_AVX2
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
-#else
-    return false;
-#endif
-}();
+const bool haveAvx2 = processorHasAvx2Fma();
 
 } // namespace
 
@@ -126,7 +113,7 @@ void ColourEngine::convolve (float& left, float& right) const noexcept
     const std::size_t n = reversedResponse.size();
     const std::size_t start = historyWrite + historyLength + 1 - n;
     Sums s;
-#if VENDREL_COLOUR_AVX2
+#if VENDREL_HAS_AVX2_KERNELS
     if (haveAvx2)
         s = dotAvx2 (history[0] + start, history[1] + start, reversedResponse.data(), n);
     else

@@ -7,12 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
-#include <immintrin.h>
-#define VENDREL_PITCH_AVX2 1 // compiled for AVX2 and FMA alone, chosen at run time
-#else
-#define VENDREL_PITCH_AVX2 0
-#endif
+#include "../CpuFeatures.h"
 
 namespace vendrelsuite
 {
@@ -26,7 +21,7 @@ inline double combine (const double* lanes) noexcept
     return ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) + ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7]));
 }
 
-#if VENDREL_PITCH_AVX2
+#if VENDREL_HAS_AVX2_KERNELS
 __attribute__ ((target ("avx2,fma"))) CorrelationSums sumsAvx2 (const double* a, const double* b) noexcept
 {
     __m256d ab0 = _mm256_setzero_pd(), ab1 = _mm256_setzero_pd(), bb0 = _mm256_setzero_pd(), bb1 = _mm256_setzero_pd();
@@ -65,21 +60,13 @@ CorrelationSums correlationSumsPortable (const double* a, const double* b) noexc
 namespace
 {
 
-const bool haveAvx2 = []
-{
-#if VENDREL_PITCH_AVX2
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
-#else
-    return false;
-#endif
-}();
+const bool haveAvx2 = processorHasAvx2Fma();
 
 } // namespace
 
 CorrelationSums correlationSums (const double* a, const double* b) noexcept
 {
-#if VENDREL_PITCH_AVX2
+#if VENDREL_HAS_AVX2_KERNELS
     if (haveAvx2)
         return sumsAvx2 (a, b);
 #endif
