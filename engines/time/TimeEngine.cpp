@@ -105,6 +105,24 @@ void TimeEngine::process (float* left, float* right, const float* params) noexce
         return;
 
     guard (params);
+    frame (left, right);
+}
+
+void TimeEngine::processBlock (float* left, float* right, int n, const float* params) noexcept
+{
+    if (! prepared || ! modelled)
+        return;
+
+    // The parameter set is the run's, so one guard serves every frame.
+    guard (params);
+    if (reverbRun (left, right, n))
+        return;
+    for (int i = 0; i < n; ++i)
+        frame (left + i, right + i);
+}
+
+void TimeEngine::frame (float* left, float* right) noexcept
+{
     const float inL = fp::finiteOrZero (*left);
     const float inR = fp::finiteOrZero (*right);
     Pair dry { inL, inR };

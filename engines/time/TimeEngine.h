@@ -60,7 +60,18 @@ struct DelayLine
     float read (double d) const noexcept
     {
         const auto length = (std::int32_t) buffer.size();
-        d = d >= 1.0 ? (d <= length - 2.0 ? d : length - 2.0) : 1.0; // a NaN position reads as 1
+        return readHeld (buffer.data(), length, position, held (d, length));
+    }
+
+    // The delay a read at d uses: d held in [1, length - 2], a NaN position read as 1. A kernel
+    // holds a delay that stays put over a run once, then reads with readHeld.
+    static double held (double d, std::int32_t length) noexcept
+    {
+        return d >= 1.0 ? (d <= length - 2.0 ? d : length - 2.0) : 1.0;
+    }
+
+    static float readHeld (const float* b, std::int32_t length, std::int32_t position, double d) noexcept
+    {
         double q = (double) position - d;
         if (q < 0.0)
         {
@@ -72,8 +83,39 @@ struct DelayLine
         }
         const auto i = (std::int32_t) q;
         const auto j = i + 1 == length ? 0 : i + 1;
-        const double a = (double) buffer[(std::size_t) i];
-        return (float) (a + (q - (double) i) * ((double) buffer[(std::size_t) j] - a));
+        const double a = (double) b[i];
+        return (float) (a + (q - (double) i) * ((double) b[j] - a));
+    }
+};
+
+// A delay line taken over by a kernel for one run: the buffer, its length and the write position
+// in locals, so the compiler keeps them in registers across the run's stores; store() hands the
+// position back. Reads and writes are DelayLine's, bit for bit.
+struct LineCursor
+{
+    float* b = nullptr;
+    std::int32_t length = 0, position = 0;
+
+    LineCursor() = default;
+    explicit LineCursor (DelayLine& line) noexcept
+        : b (line.buffer.data()), length ((std::int32_t) line.buffer.size()), position (line.position) {}
+    void store (DelayLine& line) const noexcept { line.position = position; }
+    double held (double d) const noexcept { return DelayLine::held (d, length); }
+    float readHeld (double d) const noexcept { return DelayLine::readHeld (b, length, position, d); }
+    float read (double d) const noexcept { return readHeld (held (d)); }
+    void write (float x) noexcept
+    {
+        b[position] = x;
+        if (++position == length)
+            position = 0;
+    }
+    // The all-pass of the shared blocks at a held delay d with coefficient c.
+    float allPass (double d, float c, float x) noexcept
+    {
+        const float w = readHeld (d);
+        const float y = w - c * x;
+        write (settled (x + c * y));
+        return y;
     }
 };
 
@@ -99,6 +141,10 @@ public:
 
     void prepare (double rate);
     void process (float* left, float* right, const float* params) noexcept;
+    // A run of n frames with one parameter set: the same bits as n calls of process. The guard
+    // runs once; the reverbs have kernels that work out their delays, gains and damping once and
+    // keep the lines' positions and the filter states in locals.
+    void processBlock (float* left, float* right, int n, const float* params) noexcept;
     int latencySamples() const noexcept { return latency; }
     float meterValue (int) const noexcept { return 0.0f; }
     float gainReduction() const noexcept { return 0.0f; }
@@ -197,6 +243,8 @@ private:
     float outputGain (float db) noexcept;
 
     void guard (const float* params) noexcept;
+    // One frame with the guarded parameters in P.
+    void frame (float* left, float* right) noexcept;
     // mid = (L + R)/2, side = width (L - R)/2; L = mid + side, R = mid - side.
     static Pair widen (Pair x, float width) noexcept
     {
@@ -216,6 +264,18 @@ private:
     Pair plate (Pair x, float decay, float diffusion, float modulation, double damping) noexcept;
     Pair waveguides (float inL, float inR, float decay, double damping) noexcept;
     Pair combBank (Pair x, float size, float decay, float modulation, double damping) noexcept;
+    // Run kernels (false: no kernel for this ID, take the frames one by one).
+    bool reverbRun (float* left, float* right, int n) noexcept;
+    template <int N, bool room, bool shimmer>
+    void scatteringRun (float* left, float* right, int n) noexcept;
+    void plateRun (float* left, float* right, int n) noexcept;
+    void waveguideRun (float* left, float* right, int n) noexcept;
+    void combRun (float* left, float* right, int n) noexcept;
+    // The reverbs' front and back end over a run around a model(x, inL, inL, lfoPhase, pre):
+    // input, predelay on lines 0 and 1 (pre, for reads after this frame's input went in), the
+    // slow oscillator, then the width stage and the mix.
+    template <typename Model>
+    void reverbFrames (float* left, float* right, int n, float predelay, float width, Model&& model) noexcept;
 
     // Modulation and stereo tools (Modulation.cpp). The two latency models set the dry pair.
     Pair processModulation (float inL, float inR, Pair& dry) noexcept;

@@ -70,33 +70,112 @@ double rt60 (const Response& r, double rate)
 // The flattest settings: damping at its top (the least loss per pass), no predelay, wet only.
 const Settings measuring = { { "damping", 18000.0f }, { "tone", 12000.0f }, { "predelay", 0.0f }, { "mix", 1.0f } };
 
+// Decay time measured on the energy of consecutive windows one circulation long: the line
+// through 10 log10 of each window's energy, from the first window down to 40 dB below it. For a
+// sparse loop (few passes within 60 dB) this replaces the energy decay curve, which is a staircase
+// there and whose fit depends on where the steps fall.
+double rt60PerCirculation (const Response& r, double rate, double circulationSeconds)
+{
+    const auto period = (size_t) std::lround (circulationSeconds * rate);
+    std::vector<double> energy (r.left.size() / period, 0.0);
+    for (size_t i = 0; i < energy.size() * period; ++i)
+        energy[i / period] += (double) r.left[i] * r.left[i] + (double) r.right[i] * r.right[i];
+    double sx = 0, sy = 0, sxx = 0, sxy = 0;
+    int count = 0;
+    for (size_t k = 1; k < energy.size() && energy[k] >= energy[1] * 1.0e-4; ++k)
+    {
+        const double t = (double) k * circulationSeconds, db = 10.0 * std::log10 (energy[k]);
+        sx += t, sy += db, sxx += t * t, sxy += t * db, ++count;
+    }
+    const double slope = (count * sxy - sx * sy) / (count * sxx - sx * sx);
+    return -60.0 / slope;
+}
+
+// Kellish's mean circulation: the eight lines of (23 + 9.71 j) ms at "size" 1.
+constexpr double kellishCirculation = 0.023 + 0.00971 * 3.5;
+
+struct DecayCase
+{
+    int id;
+    Settings settings;
+    // The decay time the structure's gains imply for a "decay" setting T.
+    double (*implied) (double T);
+    double circulation = 0.0; // > 0: measured per circulation of this many seconds
+};
+
 } // namespace
 
-// Where each loop's gain is worked out for exactly the loop it closes (the scattering tanks,
-// the waveguides with their dispersion all-passes, the comb bank), the impulse response falls
-// by 60 dB in "decay" seconds, within 15 %, at short, default and long settings. Kellish with its
-// shimmer feedback at 0 is the plain chamber. The damping low-pass still takes a little off every
-// pass, so the measured times sit a few percent short.
-TEST (TimeReverbs, DecayTimeOfTheImpulseResponseMatchesTheDecaySetting)
+// Where the gains imply a decay time, the impulse response (damping at its top, the least loss per
+// pass) falls by 60 dB in that time, within 15 %, at short, default and long settings.
+// - The scattering tanks, the waveguides (dispersion all-passes inside the loop are short) and the
+//   comb bank: each loop's gain is worked out for the loop it closes, so the time is "decay".
+// - Kellish with its shimmer feedback at 0 is the plain chamber.
+// - Bristane with diffusion 0: its all-passes are plain delays, the circulation through both halves
+//   is 79 + 29 + 93 + 23 = 224 ms, and the two gains are worked out for 108 + 122 = 230 ms of it,
+//   so the time is "decay" x 224 / 230. The loop is sparse (27.6 dB per circulation at 0.5 s),
+//   so it is measured per circulation.
+// - Kellish at its default shimmer feedback f = 0.45 scales the reflected part of every pass by
+//   1 - f on top of the decay gain: 60 / RT = 60 / T + 20 log10(1 / (1 - f)) / L with L its mean
+//   circulation. The pitch-shifted mean feeding back into the alternating direction keeps some
+//   energy a little longer (measured 9 to 10 % above).
+// The damping low-pass still takes a little off every pass, so long settings measure a few percent
+// short.
+TEST (TimeReverbs, DecayTimeOfTheImpulseResponseMatchesWhatTheGainsImply)
 {
+    const auto plain = [] (double T) { return T; };
+    const DecayCase cases[] = {
+        { 31, {}, plain },
+        { 33, {}, plain },
+        { 34, {}, plain },
+        { 35, {}, plain },
+        { 40, { { "feedback", 0.0f } }, plain },
+        { 32, { { "diffusion", 0.0f }, { "modulation", 0.0f } }, [] (double T) { return T * 224.0 / 230.0; }, 0.224 },
+        { 40, { { "feedback", 0.45f } },
+          [] (double T) { return 1.0 / (1.0 / T + std::log10 (1.0 / (1.0 - 0.45)) / (3.0 * kellishCirculation)); } },
+    };
     const double rate = 48000.0;
-    for (int id : { 31, 33, 34, 35, 40 })
+    for (const auto& c : cases)
         for (float decay : { 0.5f, 2.5f, 6.0f })
         {
             auto settings = measuring;
+            settings.insert (settings.end(), c.settings.begin(), c.settings.end());
             settings.push_back ({ "decay", decay });
-            settings.push_back ({ "feedback", 0.0f });
-            const auto r = impulse (id, rate, (int) ((1.6 * decay + 0.5) * rate), settings);
-            const double measured = rt60 (r, rate);
-            EXPECT_NEAR (measured / decay, 1.0, 0.15) << describeTime (id).name << " decay " << decay << " measured " << measured;
+            const auto r = impulse (c.id, rate, (int) ((1.6 * decay + 0.5) * rate), settings);
+            const double measured = c.circulation > 0.0 ? rt60PerCirculation (r, rate, c.circulation) : rt60 (r, rate);
+            const double implied = c.implied (decay);
+            EXPECT_NEAR (measured / implied, 1.0, 0.15) << describeTime (c.id).name << " decay " << decay << " measured "
+                                                        << measured << " implied " << implied;
         }
 }
 
-// Bristane's gains are worked out for the tank line plus 29 ms, not for the circulation through
-// both halves and their all-passes, and Kellish's default shimmer feedback scales the reflected
-// part of every pass by 1 - feedback: their decay times follow "decay" only roughly. Measured
-// (48 kHz, damping 18000 Hz): Bristane 0.67 / 2.75 / 6.2 s and Kellish 0.31 / 0.57 / 0.66 s for
-// 0.5 / 2.5 / 6 s. Held here: they still grow with "decay" and stay finite.
+// Bristane at its default diffusion 0.7 has no single decay time: the all-passes inside its loop
+// (23 and 29 ms, coefficient c) are lossless, so every circulation still loses exactly what the
+// two gains take, but they delay a frequency by anywhere from D (1 - c) / (1 + c) to
+// D (1 + c) / (1 - c), so a circulation takes between 181 and 467 ms depending on frequency. The
+// slow frequencies are left in the late tail: per circulation the decay reads 0.66 s at first and
+// 1.05 s later for a 0.5 s setting (with diffusion 0 it reads 0.48 s throughout). Held here: the
+// tail decays more slowly late than early, and diffusion 0 does not.
+TEST (TimeReverbs, BristaneAllPassesInTheLoopLengthenTheLateTail)
+{
+    const double rate = 48000.0;
+    for (const float diffusion : { 0.0f, 0.7f })
+    {
+        auto settings = measuring;
+        settings.insert (settings.end(), { { "decay", 0.5f }, { "diffusion", diffusion }, { "modulation", 0.0f } });
+        auto r = impulse (32, rate, (int) (2.5 * rate), settings);
+        const auto half = (std::ptrdiff_t) (r.left.size() / 2);
+        const Response early { { r.left.begin(), r.left.begin() + half }, { r.right.begin(), r.right.begin() + half } };
+        const Response late { { r.left.begin() + half, r.left.end() }, { r.right.begin() + half, r.right.end() } };
+        const double ratio = rt60PerCirculation (late, rate, 0.224) / rt60PerCirculation (early, rate, 0.224);
+        if (diffusion == 0.0f)
+            EXPECT_NEAR (ratio, 1.0, 0.05);
+        else
+            EXPECT_GT (ratio, 1.2);
+    }
+}
+
+// Bristane at its default diffusion and Kellish at its strongest shimmer feedback still decay
+// longer for longer settings and stay finite.
 TEST (TimeReverbs, BristaneAndShimmeringKellishDecayLongerForLongerSettings)
 {
     const double rate = 48000.0;
@@ -107,6 +186,7 @@ TEST (TimeReverbs, BristaneAndShimmeringKellishDecayLongerForLongerSettings)
         {
             auto settings = measuring;
             settings.push_back ({ "decay", decay });
+            settings.push_back ({ "feedback", 0.8f });
             const double measured = rt60 (impulse (id, rate, (int) ((1.6 * decay + 0.5) * rate), settings), rate);
             EXPECT_GT (measured, previous) << id << " " << decay;
             previous = measured;
