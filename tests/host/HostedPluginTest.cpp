@@ -141,19 +141,33 @@ std::string processSideBySide (juce::AudioProcessor& hosted, juce::AudioProcesso
         }
         midiA.clear();
         midiB.clear();
-        if (build.instrument && block % 4 == 0 && n >= 8)
+        if (build.instrument && n >= 8)
         {
-            // Instruments: the host turns notes into VST3 note events, and the pedal and the
-            // bend into changes of the framework's controller parameters, which the module turns
-            // back into MIDI. Each event gets a sample of its own, so their order is never in doubt.
+            // Instruments: the host turns notes into VST3 note events (each at its own sample),
+            // and the pedal and the bend into changes of the framework's controller parameters,
+            // which the module turns back into MIDI. The framework's VST3 host carries one value
+            // per parameter and block, at the block's first sample, so controllers change only
+            // at sample 0 of blocks where no note starts: what the module receives is then
+            // exactly what the in-process processor receives.
             const int note = 48 + block % 24;
             for (auto* midi : { &midiA, &midiB })
             {
-                midi->addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
-                midi->addEvent (juce::MidiMessage::controllerEvent (1, 64, 127), 1);
-                midi->addEvent (juce::MidiMessage::noteOff (1, note - 8), n / 3);
-                midi->addEvent (juce::MidiMessage::pitchWheel (1, (block * 1031) % 16384), n / 2);
-                midi->addEvent (juce::MidiMessage::controllerEvent (1, 64, 0), n - 1);
+                switch (block % 4)
+                {
+                    case 0:
+                        midi->addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+                        midi->addEvent (juce::MidiMessage::noteOff (1, note - 8), n / 3);
+                        break;
+                    case 1:
+                        midi->addEvent (juce::MidiMessage::controllerEvent (1, 64, 127), 0);
+                        midi->addEvent (juce::MidiMessage::pitchWheel (1, (block * 1031) % 16384), 0);
+                        break;
+                    case 2:
+                        midi->addEvent (juce::MidiMessage::controllerEvent (1, 64, 0), 0);
+                        break;
+                    default:
+                        break;
+                }
             }
         }
 
@@ -172,7 +186,8 @@ std::string processSideBySide (juce::AudioProcessor& hosted, juce::AudioProcesso
         if (const int i = firstDifference (a, b, channels, channel); i >= 0)
             return "block " + std::to_string (block) + " (frames " + std::to_string (position) + "+" + std::to_string (n)
                  + "), channel " + std::to_string (channel) + ", sample " + std::to_string (i) + ": hosted "
-                 + std::to_string (a.getSample (channel, i)) + ", in-process " + std::to_string (b.getSample (channel, i));
+                 + juce::String (a.getSample (channel, i), 9).toStdString() + ", in-process "
+                 + juce::String (b.getSample (channel, i), 9).toStdString();
 
         // Processing shows as any difference from the input, as the host's delay compensation
         // lines it up (bypassed output is the input, delayed by the reported latency).
