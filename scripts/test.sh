@@ -14,10 +14,15 @@ cd "$(dirname "$0")/.."
 # Some suites open windows; they all run under a virtual display.
 display=(xvfb-run -a -s "-screen 0 1920x1080x24")
 
+# Each stage says how long the run has taken when it ends, so a slow stage shows in CI's log.
+stage() { echo "=== ${1}: done at ${SECONDS} s"; }
+
 bash scripts/setup.sh
+stage setup
 cmake --preset default
 cmake --build --preset default
 "${display[@]}" ctest --preset default
+stage "default build and suites"
 
 # The built module of other products, loaded through the framework's VST3 hosting, for what
 # the host sees differently from Brakka: latency (09 lookahead limiter, 21 tape, 42 flanger,
@@ -31,6 +36,7 @@ for product in 09 21 31 38 42 50 53 55 61; do
     cmake --preset "product-$product"
     cmake --build --preset "product-$product"
     "${display[@]}" ctest --preset "product-$product"
+    stage "host suite of product $product"
 done
 
 if [ "${VENDREL_SANITIZERS:-1}" = 0 ]; then
@@ -40,15 +46,18 @@ fi
 cmake --preset asan
 cmake --build --preset asan
 "${display[@]}" ctest --preset asan
+stage "asan build and suites"
 
 # A minute per fuzz target from an empty corpus with the fixed seed: the beginning of the long
 # runs made with scripts/fuzz.sh, so it is the same exploration on every machine.
 if [ "${VENDREL_FUZZ_SECONDS:-60}" != 0 ]; then
   VENDREL_FUZZ_FRESH=1 bash scripts/fuzz.sh "${VENDREL_FUZZ_SECONDS:-60}"
+  stage fuzzing
 fi
 
 if [ "${VENDREL_TSAN:-1}" != 0 ]; then
   cmake --preset tsan
   cmake --build --preset tsan
   "${display[@]}" ctest --preset tsan
+  stage "tsan build and suite"
 fi
