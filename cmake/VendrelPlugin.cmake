@@ -39,6 +39,41 @@ else()
 endif()
 set(vendrel_vst3_categories ${VENDREL_PRODUCT_VST3_CATEGORIES})
 
+# The framework compiles every module into the shared-code target with the product's identity
+# on the command line (name, description, plug-in code, synth flag, VST3 category, bundle ids),
+# although only a few files read it. So every product tree compiled the whole framework again
+# (~8 minutes on two cores) and no two trees could share a compiler-cache entry. Here the
+# identity is taken off the target and given back, per source file, only to what reads it: the
+# framework's plug-in utilities, the JACK client name (Standalone), the accessibility name where
+# the platform has an accessibility layer (Windows, macOS). The wrappers (VST3, LV2, Standalone)
+# and the tests still see all of it through the target's interface. With identical command lines
+# everywhere else, a second product tree compiles a handful of files.
+function(vendrel_confine_product_definitions target)
+    set(identity_regex "^(VENDREL_CATALOG_ID|JucePlugin_(Name|Desc|PluginCode|IsSynth|WantsMidiInput|Vst3Category|CFBundleIdentifier|AAXIdentifier|ARAFactoryID|ARADocumentArchiveID|AUExportPrefix|AUExportPrefixQuoted|LV2URI))=")
+    get_target_property(definitions ${target} COMPILE_DEFINITIONS)
+    set(kept)
+    set(identity)
+    foreach(definition IN LISTS definitions)
+        if(definition MATCHES "${identity_regex}")
+            list(APPEND identity "${definition}")
+        else()
+            list(APPEND kept "${definition}")
+        endif()
+    endforeach()
+    if(NOT identity)
+        message(FATAL_ERROR "${target}: the framework's product definitions were not found; the framework's CMake changed")
+    endif()
+    set_property(TARGET ${target} PROPERTY COMPILE_DEFINITIONS "${kept}")
+
+    set(readers
+        "${JUCE_MODULES_DIR}/juce_audio_plugin_client/juce_audio_plugin_client_utils.cpp"
+        "${JUCE_MODULES_DIR}/juce_audio_devices/juce_audio_devices.cpp")
+    if(WIN32 OR APPLE)
+        list(APPEND readers "${JUCE_MODULES_DIR}/juce_gui_basics/juce_gui_basics.cpp")
+    endif()
+    set_property(SOURCE ${readers} TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_DEFINITIONS "${identity}")
+endfunction()
+
 juce_add_plugin(VendrelPlugin
     PRODUCT_NAME "${VENDREL_PLUGIN_FILE_NAME}"
     PLUGIN_NAME "${VENDREL_PLUGIN_NAME}"
@@ -70,9 +105,13 @@ target_sources(VendrelPlugin PRIVATE
 file(GLOB vendrel_editor_sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/editor/*.cpp")
 target_sources(VendrelPlugin PRIVATE ${vendrel_editor_sources})
 
+# The catalog ID reaches the one file that turns it into a processor; every other file of the
+# shared code is the same for every product (see vendrel_confine_product_definitions).
+set_property(SOURCE shell/Registration.cpp TARGET_DIRECTORY VendrelPlugin
+             APPEND PROPERTY COMPILE_DEFINITIONS VENDREL_CATALOG_ID=${VENDREL_CATALOG_ID})
+
 target_compile_definitions(VendrelPlugin
     PRIVATE
-        VENDREL_CATALOG_ID=${VENDREL_CATALOG_ID}
         # The Standalone program offers JACK next to ALSA (the framework loads libjack at run time).
         JUCE_JACK=1
     PUBLIC
@@ -87,6 +126,7 @@ target_compile_definitions(VendrelPlugin
         # The tests load the built VST3 module through the framework's own VST3 hosting.
         JUCE_PLUGINHOST_VST3=1
         JUCE_MODAL_LOOPS_PERMITTED=0)
+vendrel_confine_product_definitions(VendrelPlugin)
 
 # Debian's framework uses the system codecs and image libraries but does not link them itself.
 pkg_check_modules(VENDREL_CODECS REQUIRED IMPORTED_TARGET flac vorbisenc vorbisfile vorbis ogg zlib libpng libjpeg)

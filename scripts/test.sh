@@ -14,22 +14,29 @@ cd "$(dirname "$0")/.."
 # Some suites open windows; they all run under a virtual display.
 display=(xvfb-run -a -s "-screen 0 1920x1080x24")
 
+# Each stage says how long the run has taken when it ends, so a slow stage shows in CI's log.
+stage() { echo "=== ${1}: done at ${SECONDS} s"; }
+
 bash scripts/setup.sh
+stage setup
 cmake --preset default
 cmake --build --preset default
 "${display[@]}" ctest --preset default
+stage "default build and suites"
 
-# The built module of another product, loaded through the framework's VST3 hosting. A product
-# gets a tree here only when it changes what the host sees: the lookahead limiter reports a
-# latency, the drum machine is an instrument (MIDI in, no audio input, its own sub-category).
-# Products that differ only inside the engine are covered by the default build's
-# suites, which run every product in-process. (product-02 and product-19 stay as presets for
-# running by hand.) Each is its own build tree; the framework's objects that don't depend on the
-# product come from the compiler cache of the tree above.
-for product in product-09 product-61; do
-    cmake --preset "$product"
-    cmake --build --preset "$product"
-    "${display[@]}" ctest --preset "$product"
+# The built module of other products, loaded through the framework's VST3 hosting, for what
+# the host sees differently from Brakka: latency (09 lookahead limiter, 21 tape, 42 flanger,
+# 50 pitch correction), a 30 s tail (31 reverb), an echo (38), a loaded impulse response that
+# travels in the state (53 cabinet), instruments (55 synth, 61 drum kit: MIDI in, no audio in,
+# their own sub-categories). Products that differ only inside the engine are covered by the
+# default build's suites, which run every product in-process. Each is its own build tree; only
+# the few files that read the product's identity compile again (the rest comes from the
+# compiler cache of the tree above).
+for product in 09 21 31 38 42 50 53 55 61; do
+    cmake --preset "product-$product"
+    cmake --build --preset "product-$product"
+    "${display[@]}" ctest --preset "product-$product"
+    stage "host suite of product $product"
 done
 
 if [ "${VENDREL_SANITIZERS:-1}" = 0 ]; then
@@ -39,15 +46,18 @@ fi
 cmake --preset asan
 cmake --build --preset asan
 "${display[@]}" ctest --preset asan
+stage "asan build and suites"
 
 # A minute per fuzz target from an empty corpus with the fixed seed: the beginning of the long
 # runs made with scripts/fuzz.sh, so it is the same exploration on every machine.
 if [ "${VENDREL_FUZZ_SECONDS:-60}" != 0 ]; then
   VENDREL_FUZZ_FRESH=1 bash scripts/fuzz.sh "${VENDREL_FUZZ_SECONDS:-60}"
+  stage fuzzing
 fi
 
 if [ "${VENDREL_TSAN:-1}" != 0 ]; then
   cmake --preset tsan
   cmake --build --preset tsan
   "${display[@]}" ctest --preset tsan
+  stage "tsan build and suite"
 fi

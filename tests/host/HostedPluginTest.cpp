@@ -141,19 +141,33 @@ std::string processSideBySide (juce::AudioProcessor& hosted, juce::AudioProcesso
         }
         midiA.clear();
         midiB.clear();
-        if (build.instrument && block % 4 == 0 && n >= 8)
+        if (build.instrument && n >= 8)
         {
-            // Instruments: the host turns notes into VST3 note events, and the pedal and the
-            // bend into changes of the framework's controller parameters, which the module turns
-            // back into MIDI. Each event gets a sample of its own, so their order is never in doubt.
+            // Instruments: the host turns notes into VST3 note events (each at its own sample),
+            // and the pedal and the bend into changes of the framework's controller parameters,
+            // which the module turns back into MIDI. The framework's VST3 host carries one value
+            // per parameter and block, at the block's first sample, so controllers change only
+            // at sample 0 of blocks where no note starts: what the module receives is then
+            // exactly what the in-process processor receives.
             const int note = 48 + block % 24;
             for (auto* midi : { &midiA, &midiB })
             {
-                midi->addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
-                midi->addEvent (juce::MidiMessage::controllerEvent (1, 64, 127), 1);
-                midi->addEvent (juce::MidiMessage::noteOff (1, note - 8), n / 3);
-                midi->addEvent (juce::MidiMessage::pitchWheel (1, (block * 1031) % 16384), n / 2);
-                midi->addEvent (juce::MidiMessage::controllerEvent (1, 64, 0), n - 1);
+                switch (block % 4)
+                {
+                    case 0:
+                        midi->addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+                        midi->addEvent (juce::MidiMessage::noteOff (1, note - 8), n / 3);
+                        break;
+                    case 1:
+                        midi->addEvent (juce::MidiMessage::controllerEvent (1, 64, 127), 0);
+                        midi->addEvent (juce::MidiMessage::pitchWheel (1, (block * 1031) % 16384), 0);
+                        break;
+                    case 2:
+                        midi->addEvent (juce::MidiMessage::controllerEvent (1, 64, 0), 0);
+                        break;
+                    default:
+                        break;
+                }
             }
         }
 
@@ -172,7 +186,8 @@ std::string processSideBySide (juce::AudioProcessor& hosted, juce::AudioProcesso
         if (const int i = firstDifference (a, b, channels, channel); i >= 0)
             return "block " + std::to_string (block) + " (frames " + std::to_string (position) + "+" + std::to_string (n)
                  + "), channel " + std::to_string (channel) + ", sample " + std::to_string (i) + ": hosted "
-                 + std::to_string (a.getSample (channel, i)) + ", in-process " + std::to_string (b.getSample (channel, i));
+                 + juce::String (a.getSample (channel, i), 9).toStdString() + ", in-process "
+                 + juce::String (b.getSample (channel, i), 9).toStdString();
 
         // Processing shows as any difference from the input, as the host's delay compensation
         // lines it up (bypassed output is the input, delayed by the reported latency).
@@ -187,6 +202,20 @@ std::string processSideBySide (juce::AudioProcessor& hosted, juce::AudioProcesso
         position += n;
     }
     return {};
+}
+
+// What each product reports at 48 kHz, worked from its delay: the lookahead limiter's 10 ms
+// rounded up, the tape models' trunc(0.004 x rate), the flanger's ceil(0.012 x rate), the
+// sideband shifter's fixed 64-tap Hilbert centre, the pitch products' trunc(0.03 x rate). Every
+// other product answers at once.
+int latencyAt48k (int catalogId)
+{
+    struct Case { int id; int samples; };
+    constexpr Case cases[] { { 9, 480 }, { 21, 192 }, { 23, 192 }, { 42, 576 }, { 48, 64 }, { 50, 1440 }, { 51, 1440 } };
+    for (const auto& c : cases)
+        if (c.id == catalogId)
+            return c.samples;
+    return 0;
 }
 
 //==============================================================================
@@ -222,10 +251,7 @@ TEST_F (HostedPlugin, LoadedInstanceProperties)
     // The latency the module found in prepareToPlay reaches the host through its event loop.
     hosttest::runHostEventLoop (200);
     EXPECT_EQ (hosted->getLatencySamples(), reference.getLatencySamples());
-    if (build.catalogId == 9) // the lookahead limiter: 10 ms, rounded up to whole samples
-        EXPECT_EQ (hosted->getLatencySamples(), (int) std::ceil (rate * 0.01));
-    else if (vendrelsuite::familyOf (build.catalogId) == vendrelsuite::Family::dynamics)
-        EXPECT_EQ (hosted->getLatencySamples(), 0);
+    EXPECT_EQ (hosted->getLatencySamples(), latencyAt48k (build.catalogId));
     EXPECT_DOUBLE_EQ (hosted->getTailLengthSeconds(), reference.getTailLengthSeconds());
 
     auto* bypass = hosted->getBypassParameter();
@@ -418,5 +444,69 @@ TEST_P (HostedState, FreshInstanceGetsBackEveryParameter)
 INSTANTIATE_TEST_SUITE_P (Bypass, HostedState,
                           ::testing::Values (StateCase { "processing", false }, StateCase { "bypassed", true }),
                           [] (const auto& info) { return std::string (info.param.what); });
+
+} // namespace
+
+namespace
+{
+
+// The state a VST3 host writes for a module: the component's stream under "IComponent", base64,
+// in the framework's binary-wrapped XML (what a DAW's project keeps).
+juce::MemoryBlock hostStateHolding (const juce::MemoryBlock& componentState)
+{
+    juce::XmlElement state ("VST3PluginState");
+    state.createNewChildElement ("IComponent")->addTextElement (componentState.toBase64Encoding());
+    juce::MemoryBlock blob;
+    juce::AudioProcessor::copyXmlToBinary (state, blob);
+    return blob;
+}
+
+TEST_F (HostedPlugin, LoadedImpulseResponseComesBackInAFreshInstance)
+{
+    if (! vendrelsuite::traitsOf (build.catalogId).impulseResponse)
+        GTEST_SKIP() << "this product loads no impulse response";
+
+    // A response no procedural cabinet makes, recorded at 44.1 kHz so it is resampled on the way
+    // in at 48 kHz: a decaying ring 300 taps long.
+    std::vector<float> response (300);
+    for (size_t i = 0; i < response.size(); ++i)
+        response[i] = (float) (std::exp (-(double) i / 40.0) * std::cos (0.37 * (double) i));
+
+    vendrel::Processor configured (build.catalogId);
+    configured.installCabinet (response, 44100.0, "ring.wav");
+    juce::MemoryBlock ownState;
+    configured.getStateInformation (ownState);
+
+    // The response reaches a hosted instance in its state, the module saves it again, and a
+    // fresh instance restored from what the module saved plays it.
+    juce::MemoryBlock savedByModule;
+    {
+        auto first = load();
+        ASSERT_NE (first, nullptr);
+        const auto blob = hostStateHolding (ownState);
+        first->setStateInformation (blob.getData(), (int) blob.getSize());
+        first->getStateInformation (savedByModule);
+    }
+    auto restored = load();
+    ASSERT_NE (restored, nullptr);
+    restored->setStateInformation (savedByModule.getData(), (int) savedByModule.getSize());
+
+    vendrel::Processor reference (build.catalogId);
+    reference.setStateInformation (ownState.getData(), (int) ownState.getSize());
+    restored->prepareToPlay (rate, maxBlock);
+    reference.prepareToPlay (rate, maxBlock);
+    const auto input = programSignal (1.0);
+    bool anyProcessing = false;
+    EXPECT_EQ (processSideBySide (*restored, reference, input, [] (int) {}, [] (int) { return false; }, anyProcessing), "");
+
+    // And it is the loaded response that plays, not the procedural cabinet.
+    vendrel::Processor procedural (build.catalogId);
+    procedural.prepareToPlay (rate, maxBlock);
+    vendrel::Processor loaded (build.catalogId);
+    loaded.setStateInformation (ownState.getData(), (int) ownState.getSize());
+    loaded.prepareToPlay (rate, maxBlock);
+    EXPECT_NE (processSideBySide (loaded, procedural, input, [] (int) {}, [] (int) { return false; }, anyProcessing), "");
+    restored->releaseResources();
+}
 
 } // namespace
