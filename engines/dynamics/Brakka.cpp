@@ -4,6 +4,7 @@
 
 #include "DynamicsEngine.h"
 #include "../../catalog/DynamicsParameters.h"
+#include "../FastMathLanes.h"
 #include "../Numerics.h"
 
 #include <algorithm>
@@ -116,7 +117,6 @@ void DynamicsEngine::runBrakka (float* left, float* right, int n, const float* p
 
     designSection (sections[0], Lowpass, (double) p[brakka::tone], 0.707, 0.0, sampleRate);
     designSection (sections[1], Lowpass, (double) p[brakka::tone], 0.707, 0.0, sampleRate);
-    const float quiet = quietGain (s.makeup * 0.05f, sampleRate, [] (float y, double) noexcept { return fp::powf (10.0f, y); });
 
     float e = envelope[0];
     float lastReduction = reductionDb;
@@ -134,22 +134,28 @@ void DynamicsEngine::runBrakka (float* left, float* right, int n, const float* p
             level[k] = e;
         }
 
+        // The knee, logarithm and gain of every frame, the transcendental steps in lanes. A frame
+        // below the knee takes the logarithm too, unused: its reduction is 0, so its exponent is
+        // makeup x 0.05 and its gain the very float the cached quiet gain holds.
+        float work[runPiece];
+        for (int k = 0; k < m; ++k)
+            work[k] = std::max (level[k], 1.0e-12f);
+        fp::lanes::log10f (work, work, m);
         for (int k = 0; k < m; ++k)
         {
             const bool belowKnee = level[k] < s.kneeFloor;
-            const float r = belowKnee ? 0.0f : softKnee (levelDb (level[k]) - s.threshold, s.slope, 1.5f);
-            const float g = belowKnee ? quiet : fp::powf (10.0f, (s.makeup - r) * 0.05f);
+            const float r = belowKnee ? 0.0f : softKnee (20.0f * work[k] - s.threshold, s.slope, 1.5f);
             reduction[k] = r;
-            satL[k] = inL[k] * g * 1.5f;
-            satR[k] = inR[k] * g * 1.5f;
+            work[k] = (s.makeup - r) * 0.05f;
         }
-
+        fp::lanes::exp10f (work, work, m);
         for (int k = 0; k < m; ++k)
         {
-            const auto [sL, sR] = fp::tanhf (satL[k], satR[k]);
-            satL[k] = sL;
-            satR[k] = sR;
+            satL[k] = inL[k] * work[k] * 1.5f;
+            satR[k] = inR[k] * work[k] * 1.5f;
         }
+        fp::lanes::tanhf (satL, satL, m);
+        fp::lanes::tanhf (satR, satR, m);
 
         for (int k = 0; k < m; ++k)
         {
