@@ -4,7 +4,6 @@
 
 #include "DynamicsEngine.h"
 #include "../../catalog/DynamicsParameters.h"
-#include "../FastMathLanes.h"
 #include "../Numerics.h"
 
 #include <algorithm>
@@ -165,14 +164,12 @@ void DynamicsEngine::runBrakka (float* left, float* right, int n, const float* p
         // below the knee takes the logarithm too, unused: its reduction is 0, so its exponent is
         // makeup x 0.05 and its gain the very float the cached quiet gain holds.
         float work[runPiece], satL[runPiece], satR[runPiece];
-        for (int k = 0; k < m; ++k)
-            work[k] = std::max (piece.level[k], 1.0e-12f);
-        fp::lanes::log10f (work, work, m);
+        levelsDb (piece.level, work, m);
         float r = 0.0f;
         for (int k = 0; k < m; ++k)
         {
             const bool belowKnee = piece.level[k] < s.kneeFloor;
-            r = belowKnee ? 0.0f : softKnee (20.0f * work[k] - s.threshold, s.slope, 1.5f);
+            r = belowKnee ? 0.0f : softKnee (work[k] - s.threshold, s.slope, 1.5f);
             work[k] = (s.makeup - r) * 0.05f;
         }
         lastReduction = r;

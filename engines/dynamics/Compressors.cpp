@@ -127,11 +127,18 @@ void DynamicsEngine::runKelmar (float* left, float* right, int n, const float* p
             peak = std::max (std::fabs (yR[k]), std::fabs (yL[k]));
         }
 
+        float tL[runPiece], tR[runPiece];
         for (int k = 0; k < m; ++k)
         {
-            const auto [tL, tR] = fp::tanhf (yL[k] * 1.8f, yR[k] * 1.8f);
-            const float cL = yL[k] + (tL / 1.8f - yL[k]) * colour;
-            const float cR = yR[k] + (tR / 1.8f - yR[k]) * colour;
+            tL[k] = yL[k] * 1.8f;
+            tR[k] = yR[k] * 1.8f;
+        }
+        fp::lanes::tanhf (tL, tL, m);
+        fp::lanes::tanhf (tR, tR, m);
+        for (int k = 0; k < m; ++k)
+        {
+            const float cL = yL[k] + (tL[k] / 1.8f - yL[k]) * colour;
+            const float cR = yR[k] + (tR[k] / 1.8f - yR[k]) * colour;
             outL[k] = inL[k] + (cL * o - inL[k]) * mix;
             outR[k] = inR[k] + (cR * o - inR[k]) * mix;
         }
@@ -205,16 +212,23 @@ void DynamicsEngine::runDrossin (float* left, float* right, int n, const float* 
             level[k] = e;
         }
 
+        // Levels to decibels, the knee, and the gains: the logarithm and the power in lanes.
+        float work[runPiece];
+        levelsDb (level, work, count);
         for (int k = 0; k < count; ++k)
         {
-            const float over = levelDb (level[k]) - threshold;
+            const float over = work[k] - threshold;
             if (knee > 0.0f)
                 reduction = softKnee (over, slope, 0.5f * knee);
             else
                 reduction = over > 0.0f ? slope * over : 0.0f;
-            const float g = fp::powf (10.0f, -reduction * 0.05f);
-            outL[k] = inL[k] + (inL[k] * g * m - inL[k]) * mix;
-            outR[k] = inR[k] + (inR[k] * g * m - inR[k]) * mix;
+            work[k] = -reduction * 0.05f;
+        }
+        fp::lanes::exp10f (work, work, count);
+        for (int k = 0; k < count; ++k)
+        {
+            outL[k] = inL[k] + (inL[k] * work[k] * m - inL[k]) * mix;
+            outR[k] = inR[k] + (inR[k] * work[k] * m - inR[k]) * mix;
         }
     });
 

@@ -3,6 +3,7 @@
 // lookahead limiter, three-band compressor, equalisers and filters. Plain C++, no JUCE.
 
 #include "../../catalog/Catalog.h"
+#include "../FastMathLanes.h"
 #include "../Numerics.h"
 
 #include <algorithm>
@@ -101,6 +102,16 @@ float timeCoefficient (float milliseconds, double rate) noexcept;
 inline float levelDb (float level) noexcept
 {
     return 20.0f * fp::log10f (std::max (level, 1.0e-12f));
+}
+
+// levelDb of n levels at once, the logarithms in lanes: the same floats, element by element.
+inline void levelsDb (const float* level, float* db, int n) noexcept
+{
+    for (int k = 0; k < n; ++k)
+        db[k] = std::max (level[k], 1.0e-12f);
+    fp::lanes::log10f (db, db, n);
+    for (int k = 0; k < n; ++k)
+        db[k] = 20.0f * db[k];
 }
 
 // powf(10, 0.05 dB): decibels to a linear gain. The unused rate lets it serve as a cached
