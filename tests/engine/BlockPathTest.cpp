@@ -2,8 +2,10 @@
 // engine takes every frame through process and a twin takes the same frames in runs of random
 // length through processBlock, each run with one snapshot that moves from run to run. Outputs,
 // gain reduction and meters must agree bit for bit after every run. The input has silent
-// stretches (where a kernel may skip idle work) and a non-finite sample.
+// stretches (where a kernel may skip idle work) and a non-finite sample. The kernels' exact lanes
+// run on each copy this processor can take: the SSE2 baseline always, AVX2 where it has it.
 
+#include "engines/FastMathLanes.h"
 #include "engines/dynamics/DynamicsEngine.h"
 #include "../support/TestSignals.h"
 
@@ -46,13 +48,25 @@ void makeInput (double rate, std::vector<float>& left, std::vector<float>& right
 
 TEST (BlockPath, GivesThePerSampleBitsForEveryDynamicsProductRateAndSplit)
 {
+    namespace lanes = vendrelsuite::fp::lanes;
+    // Puts the processor's own path back however the test ends.
+    const struct Restore
+    {
+        lanes::Path path = lanes::activePath();
+        ~Restore() { lanes::usePath (path); }
+    } restore;
+
+    for (const auto path : { lanes::Path::baseline, lanes::Path::avx2 })
     for (int id = vendrelsuite::firstCatalogId; id <= vendrelsuite::lastCatalogId; ++id)
     {
         if (vendrelsuite::familyOf (id) != vendrelsuite::Family::dynamics || ! vendrelsuite::dynamicsHasRow (id))
             continue;
         for (double rate : { 44100.0, 48000.0, 96000.0 })
         {
-            SCOPED_TRACE ("id " + std::to_string (id) + " at " + std::to_string (rate));
+            if (path == lanes::Path::avx2 && ! lanes::avx2Available())
+                continue;
+            lanes::usePath (path);
+            SCOPED_TRACE ("id " + std::to_string (id) + " at " + std::to_string (rate) + (path == lanes::Path::avx2 ? " on AVX2" : " on the baseline"));
             DynamicsEngine frameByFrame (id), block (id);
             frameByFrame.prepare (rate);
             block.prepare (rate);
