@@ -1,5 +1,5 @@
 #pragma once
-// The fast functions of FastMath.h over arrays: fp::lanes::log10f, exp10f and tanhf take n
+// The fast functions of FastMath.h over arrays: fp::lanes::log10f, exp10f, expf and tanhf take n
 // arguments and give, element by element, exactly the float the scalar fp::fast function gives
 // (and so exactly the defining libm expression). A kernel works its per-frame levels, gains and
 // saturator inputs out first, then passes the whole array through here.
@@ -140,142 +140,157 @@ VENDREL_LANE void storeOrFallBack (float* out, const float* x, Floats result, Si
 }
 
 // log10Approximation of FastMath.h on four lanes.
-VENDREL_LANE void log10Four (const float* x, float* out) noexcept
+struct Log10
 {
-    Bits ix;
-    std::memcpy (&ix, x, sizeof ix);
-    const Bits tmp = ix - fd::logOffset;
-    const Bits row = (tmp >> 16) & 127u;
-    const Doubles inverse { fd::logTable[row[0]].inverse, fd::logTable[row[1]].inverse, fd::logTable[row[2]].inverse, fd::logTable[row[3]].inverse };
-    const Doubles log10c { fd::logTable[row[0]].log10c, fd::logTable[row[1]].log10c, fd::logTable[row[2]].log10c, fd::logTable[row[3]].log10c };
-    const Doubles k = __builtin_convertvector (((SignedBits) tmp) >> 23, Doubles);
-    const Bits reducedBits = ix - (tmp & 0xff800000u);
-    Floats reduced;
-    std::memcpy (&reduced, &reducedBits, sizeof reduced);
-    const Doubles r = widen (reduced) * inverse - splat (1.0);
-    const Doubles r2 = r * r;
-    const Doubles inner = (splat (-0x1.bcb7b1526e50ep-3) + r * splat (0x1.287a7636f435fp-3))
-                        + r2 * ((splat (-0x1.bcb7b1526e50ep-4) + r * splat (0x1.63c62775250d8p-4)) + r2 * splat (-0x1.287a7636f435fp-4));
-    const Doubles series = r * splat (0x1.bcb7b1526e50ep-2) + r2 * inner;
-    const Doubles a = (k * splat (fd::log10Of2) + log10c) + series;
+    static float scalar (float x) noexcept { return fp::fast::log10f (x); }
+    VENDREL_LANE static void four (const float* x, float* out) noexcept
+    {
+        Bits ix;
+        std::memcpy (&ix, x, sizeof ix);
+        const Bits tmp = ix - fd::logOffset;
+        const Bits row = (tmp >> 16) & 127u;
+        const Doubles inverse { fd::logTable[row[0]].inverse, fd::logTable[row[1]].inverse, fd::logTable[row[2]].inverse, fd::logTable[row[3]].inverse };
+        const Doubles log10c { fd::logTable[row[0]].log10c, fd::logTable[row[1]].log10c, fd::logTable[row[2]].log10c, fd::logTable[row[3]].log10c };
+        const Doubles k = __builtin_convertvector (((SignedBits) tmp) >> 23, Doubles);
+        const Bits reducedBits = ix - (tmp & 0xff800000u);
+        Floats reduced;
+        std::memcpy (&reduced, &reducedBits, sizeof reduced);
+        const Doubles r = widen (reduced) * inverse - splat (1.0);
+        const Doubles r2 = r * r;
+        const Doubles inner = (splat (-0x1.bcb7b1526e50ep-3) + r * splat (0x1.287a7636f435fp-3))
+                            + r2 * ((splat (-0x1.bcb7b1526e50ep-4) + r * splat (0x1.63c62775250d8p-4)) + r2 * splat (-0x1.287a7636f435fp-4));
+        const Doubles series = r * splat (0x1.bcb7b1526e50ep-2) + r2 * inner;
+        const Doubles a = (k * splat (fd::log10Of2) + log10c) + series;
 
-    // Zero, negative, subnormal, infinite or NaN arguments, as the scalar range test reads them.
-    const SignedBits outside = (SignedBits) ((ix - 0x00800000u) >= 0x7f000000u);
-    storeOrFallBack (out, x, narrow (a), outside | nearHalfway (a, fd::log10Tolerance),
-                     [] (float v) noexcept { return fp::fast::log10f (v); });
-}
+        // Zero, negative, subnormal, infinite or NaN arguments, as the scalar range test reads them.
+        const SignedBits outside = (SignedBits) ((ix - 0x00800000u) >= 0x7f000000u);
+        storeOrFallBack (out, x, narrow (a), outside | nearHalfway (a, fd::log10Tolerance), scalar);
+    }
+};
 
-// exp10Approximation of FastMath.h on four lanes.
-VENDREL_LANE void exp10Four (const float* x, float* out) noexcept
+// expSplit of FastMath.h on four lanes, and the result scale + scale q: 10^y (exp10Approximation,
+// hi = y ln10Hi, lo = y ln10Lo) or e^x (expApproximation, hi = x, lo = 0).
+template <bool ten>
+VENDREL_LANE Doubles expFour (Doubles y) noexcept
 {
-    const Floats y = load (x);
-    const Doubles yd = widen (y);
-    const Doubles hi = yd * splat (fd::ln10Hi), lo = yd * splat (fd::ln10Lo);
-    const Doubles shifted = yd * splat (fd::sixtyFourLog2Of10) + splat (fd::roundingShifter);
+    const Doubles hi = ten ? y * splat (fd::ln10Hi) : y;
+    const Doubles lo = ten ? y * splat (fd::ln10Lo) : splat (0.0);
+    const Doubles shifted = y * splat (ten ? fd::sixtyFourLog2Of10 : fd::sixtyFourOverLn2) + splat (fd::roundingShifter);
     const Doubles kd = shifted - splat (fd::roundingShifter);
     const Doubles r = (hi - kd * splat (fd::ln2Over64Hi)) + (lo - kd * splat (fd::ln2Over64Lo));
     const Doubles scale = scaleOf (asWords (shifted));
-    const Doubles a = scale + scale * expm1Series (r);
-
-    // The fast range [-37.9, 38.5]; NaN fails both comparisons.
-    const SignedBits inside = (SignedBits) ((y >= -37.9f) & (y <= 38.5f));
-    storeOrFallBack (out, x, narrow (a), ~inside | nearHalfway (a, fd::exp10Tolerance),
-                     [] (float v) noexcept { return fp::fast::exp10f (v); });
+    return scale + scale * expm1Series (r);
 }
+
+struct Exp10
+{
+    static float scalar (float y) noexcept { return fp::fast::exp10f (y); }
+    VENDREL_LANE static void four (const float* x, float* out) noexcept
+    {
+        const Floats y = load (x);
+        const Doubles a = expFour<true> (widen (y));
+        // The fast range [-37.9, 38.5]; NaN fails both comparisons.
+        const SignedBits inside = (SignedBits) ((y >= -37.9f) & (y <= 38.5f));
+        storeOrFallBack (out, x, narrow (a), ~inside | nearHalfway (a, fd::exp10Tolerance), scalar);
+    }
+};
+
+struct Exp
+{
+    static float scalar (float x) noexcept { return fp::fast::expf (x); }
+    VENDREL_LANE static void four (const float* x, float* out) noexcept
+    {
+        const Floats y = load (x);
+        const Doubles a = expFour<false> (widen (y));
+        // The fast range [-87, 88.5], with the tolerance of exp10f (the same bound holds).
+        const SignedBits inside = (SignedBits) ((y >= -87.0f) & (y <= 88.5f));
+        storeOrFallBack (out, x, narrow (a), ~inside | nearHalfway (a, fd::exp10Tolerance), scalar);
+    }
+};
 
 // tanhApproximation of FastMath.h on four lanes, with the saturated range answered in place.
-VENDREL_LANE void tanhFour (const float* x, float* out) noexcept
+struct Tanh
 {
-    const Floats v = load (x);
-    const Doubles ax = asDoubles (asWords (widen (v)) & (std::uint64_t) 0x7fffffffffffffffu);
-    const Doubles z = splat (-2.0) * ax;
-    const Doubles shifted = ax * splat (fd::minus128OverLn2) + splat (fd::roundingShifter);
-    const Doubles kd = shifted - splat (fd::roundingShifter);
-    const Doubles r = (z - kd * splat (fd::ln2Over64Hi)) - kd * splat (fd::ln2Over64Lo);
-    const Doubles scale = scaleOf (asWords (shifted));
-    const Doubles m = (scale - splat (1.0)) + scale * expm1Series (r);
-    const Doubles t = -m / (splat (2.0) + m);
+    static float scalar (float x) noexcept { return fp::fast::tanhf (x); }
+    VENDREL_LANE static void four (const float* x, float* out) noexcept
+    {
+        const Floats v = load (x);
+        const Doubles ax = asDoubles (asWords (widen (v)) & (std::uint64_t) 0x7fffffffffffffffu);
+        const Doubles z = splat (-2.0) * ax;
+        const Doubles shifted = ax * splat (fd::minus128OverLn2) + splat (fd::roundingShifter);
+        const Doubles kd = shifted - splat (fd::roundingShifter);
+        const Doubles r = (z - kd * splat (fd::ln2Over64Hi)) - kd * splat (fd::ln2Over64Lo);
+        const Doubles scale = scaleOf (asWords (shifted));
+        const Doubles m = (scale - splat (1.0)) + scale * expm1Series (r);
+        const Doubles t = -m / (splat (2.0) + m);
 
-    // tanhFastRange, the saturated range from 9.1 on, and everything else (NaN, tiny arguments).
-    const SignedBits fast = narrowMask ((SignedWords) ((ax < splat (9.1)) & ((ax >= splat (0x1p-125)) | (ax == splat (0.0)))));
-    const SignedBits saturated = narrowMask ((SignedWords) (ax >= splat (9.1)));
-    const SignedBits fallBack = (fast & nearHalfway (t, fd::tanhTolerance)) | ~(fast | saturated);
+        // tanhFastRange, the saturated range from 9.1 on, and everything else (NaN, tiny arguments).
+        const SignedBits fast = narrowMask ((SignedWords) ((ax < splat (9.1)) & ((ax >= splat (0x1p-125)) | (ax == splat (0.0)))));
+        const SignedBits saturated = narrowMask ((SignedWords) (ax >= splat (9.1)));
+        const SignedBits fallBack = (fast & nearHalfway (t, fd::tanhTolerance)) | ~(fast | saturated);
 
-    // copysign: the magnitude's bits with the sign bit of x.
-    Bits magnitude = (Bits) narrow (t) & 0x7fffffffu;
-    magnitude = (magnitude & (Bits) fast) | ((Bits) saturated & std::bit_cast<std::uint32_t> (1.0f));
-    const Bits result = magnitude | ((Bits) v & 0x80000000u);
-    storeOrFallBack (out, x, (Floats) result, fallBack, [] (float a) noexcept { return fp::fast::tanhf (a); });
-}
+        // copysign: the magnitude's bits with the sign bit of x.
+        Bits magnitude = (Bits) narrow (t) & 0x7fffffffu;
+        magnitude = (magnitude & (Bits) fast) | ((Bits) saturated & std::bit_cast<std::uint32_t> (1.0f));
+        const Bits result = magnitude | ((Bits) v & 0x80000000u);
+        storeOrFallBack (out, x, (Floats) result, fallBack, scalar);
+    }
+};
 
-template <void (*four) (const float*, float*) noexcept, typename Scalar>
-VENDREL_LANE void overArray (const float* x, float* out, int n, Scalar scalar) noexcept
+template <typename F>
+VENDREL_LANE void overArray (const float* x, float* out, int n) noexcept
 {
     int i = 0;
     for (; i + width <= n; i += width)
-        four (x + i, out + i);
+        F::four (x + i, out + i);
     for (; i < n; ++i)
-        out[i] = scalar (x[i]);
+        out[i] = F::scalar (x[i]);
 }
 
-inline void log10Baseline (const float* x, float* out, int n) noexcept { overArray<log10Four> (x, out, n, [] (float v) noexcept { return fp::fast::log10f (v); }); }
-inline void exp10Baseline (const float* x, float* out, int n) noexcept { overArray<exp10Four> (x, out, n, [] (float v) noexcept { return fp::fast::exp10f (v); }); }
-inline void tanhBaseline (const float* x, float* out, int n) noexcept { overArray<tanhFour> (x, out, n, [] (float v) noexcept { return fp::fast::tanhf (v); }); }
+template <typename F>
+inline void baseline (const float* x, float* out, int n) noexcept { overArray<F> (x, out, n); }
 
 #if VENDREL_HAS_AVX2_KERNELS
 // The same lanes compiled for AVX2 (without FMA, so no product is ever fused into a sum).
-__attribute__ ((target ("avx2"))) inline void log10Avx2 (const float* x, float* out, int n) noexcept { overArray<log10Four> (x, out, n, [] (float v) noexcept { return fp::fast::log10f (v); }); }
-__attribute__ ((target ("avx2"))) inline void exp10Avx2 (const float* x, float* out, int n) noexcept { overArray<exp10Four> (x, out, n, [] (float v) noexcept { return fp::fast::exp10f (v); }); }
-__attribute__ ((target ("avx2"))) inline void tanhAvx2 (const float* x, float* out, int n) noexcept { overArray<tanhFour> (x, out, n, [] (float v) noexcept { return fp::fast::tanhf (v); }); }
+template <typename F>
+__attribute__ ((target ("avx2"))) inline void avx2 (const float* x, float* out, int n) noexcept { overArray<F> (x, out, n); }
 #endif
 
 #undef VENDREL_LANE
 } // namespace detail
+#else
+namespace detail
+{
+struct Log10 { static float scalar (float x) noexcept { return fp::fast::log10f (x); } };
+struct Exp10 { static float scalar (float y) noexcept { return fp::fast::exp10f (y); } };
+struct Exp { static float scalar (float x) noexcept { return fp::fast::expf (x); } };
+struct Tanh { static float scalar (float x) noexcept { return fp::fast::tanhf (x); } };
+} // namespace detail
 #endif
 
-// out[i] = fp::fast::log10f (x[i]) for i < n (out may be x).
-inline void log10f (const float* x, float* out, int n) noexcept
+namespace detail
+{
+template <typename F>
+inline void apply (const float* x, float* out, int n) noexcept
 {
 #if VENDREL_LANES_VECTOR
 #if VENDREL_HAS_AVX2_KERNELS
     if (activePath() == Path::avx2)
-        return detail::log10Avx2 (x, out, n);
+        return avx2<F> (x, out, n);
 #endif
-    detail::log10Baseline (x, out, n);
+    baseline<F> (x, out, n);
 #else
     for (int i = 0; i < n; ++i)
-        out[i] = fp::fast::log10f (x[i]);
+        out[i] = F::scalar (x[i]);
 #endif
 }
+} // namespace detail
 
-// out[i] = fp::fast::exp10f (x[i]), 10^x, for i < n (out may be x).
-inline void exp10f (const float* x, float* out, int n) noexcept
-{
-#if VENDREL_LANES_VECTOR
-#if VENDREL_HAS_AVX2_KERNELS
-    if (activePath() == Path::avx2)
-        return detail::exp10Avx2 (x, out, n);
-#endif
-    detail::exp10Baseline (x, out, n);
-#else
-    for (int i = 0; i < n; ++i)
-        out[i] = fp::fast::exp10f (x[i]);
-#endif
-}
-
-// out[i] = fp::fast::tanhf (x[i]) for i < n (out may be x).
-inline void tanhf (const float* x, float* out, int n) noexcept
-{
-#if VENDREL_LANES_VECTOR
-#if VENDREL_HAS_AVX2_KERNELS
-    if (activePath() == Path::avx2)
-        return detail::tanhAvx2 (x, out, n);
-#endif
-    detail::tanhBaseline (x, out, n);
-#else
-    for (int i = 0; i < n; ++i)
-        out[i] = fp::fast::tanhf (x[i]);
-#endif
-}
+// out[i] = fp::fast::log10f (x[i]) for i < n; out may be x. The same for the others.
+inline void log10f (const float* x, float* out, int n) noexcept { detail::apply<detail::Log10> (x, out, n); }
+// 10^x, as fp::fast::exp10f.
+inline void exp10f (const float* x, float* out, int n) noexcept { detail::apply<detail::Exp10> (x, out, n); }
+inline void expf (const float* x, float* out, int n) noexcept { detail::apply<detail::Exp> (x, out, n); }
+inline void tanhf (const float* x, float* out, int n) noexcept { detail::apply<detail::Tanh> (x, out, n); }
 
 } // namespace vendrelsuite::fp::lanes

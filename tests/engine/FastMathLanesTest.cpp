@@ -34,11 +34,13 @@ struct ArrayFunction
 float libmTanh (float x) { return fp::libm::tanhf (x); }
 float libmLog10 (float x) { return fp::libm::log10f (x); }
 float libmExp10 (float y) { return fp::libm::powf (10.0f, y); }
+float libmExp (float x) { return fp::libm::expf (x); }
 
 const ArrayFunction functions[] {
     { "tanhf", lanes::tanhf, libmTanh },
     { "log10f", lanes::log10f, libmLog10 },
     { "exp10f", lanes::exp10f, libmExp10 },
+    { "expf", lanes::expf, libmExp },
 };
 
 // Restores the processor's own path when a test ends.
@@ -70,7 +72,7 @@ std::vector<float> hardInputs()
              std::bit_cast<float> (0x007fffffu), std::numeric_limits<float>::min(), std::numeric_limits<float>::max(),
              -std::numeric_limits<float>::max(), 1.0f, -1.0f, 1e-12f, 0x1p-125f, 0x1.fffffep-126f, -0x1p-125f,
              9.1f, std::nextafter (9.1f, 0.0f), -9.1f, 30.0f, -37.9f, std::nextafter (-37.9f, -100.0f), 38.5f,
-             std::nextafter (38.5f, 100.0f), 0x1.86fbc4p-10f, -0x1.dc0accp-2f, 0x1.a83722p-6f, 0x1.5969ap+2f,
+             std::nextafter (38.5f, 100.0f), -87.0f, std::nextafter (-87.0f, -100.0f), 88.5f, std::nextafter (88.5f, 100.0f), 0x1.86fbc4p-10f, -0x1.dc0accp-2f, 0x1.a83722p-6f, 0x1.5969ap+2f,
              0x1.fddcf4p-98f, 0x1.7bdb9p+12f, 0x1.0acfc8p+67f, 0x1.4d83bap+70f, 0x1.292424p-33f, 0x1.f451d2p+5f,
              0x1.fafecp+3f, -0x1.4d89c6p-25f, -0x1.898cb8p-10f, -0x1.46110cp-1f, 0x1.bcb7bp-26f };
 }
@@ -85,7 +87,7 @@ std::vector<float> sweepInputs()
         inputs.push_back (std::bit_cast<float> (b));
         inputs.push_back (-std::bit_cast<float> (b));
     }
-    for (float y = -40.0f; y < 40.0f; y += 0.00137f)
+    for (float y = -90.0f; y < 90.0f; y += 0.00137f)
         inputs.push_back (y);
     std::mt19937 random (4242u);
     for (int i = 0; i < 200000; ++i)
