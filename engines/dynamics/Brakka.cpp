@@ -102,18 +102,11 @@ void DynamicsEngine::runBrakka (float* left, float* right, int n, const float* p
     // exactly 0, every frame stays there: the follower steps 0 - 0 k = 0, the level is below
     // the knee, tanh(0) is 0, the filters leave (0, 0) in place and the output stage gives +0
     // for either zero of the input. Nothing moves until a sample that is not 0 arrives.
-    if (envelope[0] == 0.0f && sections[0].z1 == 0.0 && sections[0].z2 == 0.0 && sections[1].z1 == 0.0 && sections[1].z2 == 0.0)
+    if (envelope[0] == 0.0f && sections[0].z1 == 0.0 && sections[0].z2 == 0.0 && sections[1].z1 == 0.0 && sections[1].z2 == 0.0
+        && silentRunToZero (left, right, n))
     {
-        int i = 0;
-        while (i < n && left[i] == 0.0f && right[i] == 0.0f)
-            ++i;
-        if (i == n)
-        {
-            std::fill (left, left + n, 0.0f);
-            std::fill (right, right + n, 0.0f);
-            reductionDb = 0.0f;
-            return;
-        }
+        reductionDb = 0.0f;
+        return;
     }
     if (n <= 0)
         return;

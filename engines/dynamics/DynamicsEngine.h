@@ -164,6 +164,21 @@ struct CachedByInput
     }
 };
 
+// Idle runs: when every sample of the run is a zero of either sign, the run becomes +0 throughout
+// and the answer is true. A kernel asks only once its state is provably fixed at exactly 0, where
+// its per-sample model gives +0 for every frame of such a run.
+inline bool silentRunToZero (float* left, float* right, int n) noexcept
+{
+    int i = 0;
+    while (i < n && left[i] == 0.0f && right[i] == 0.0f)
+        ++i;
+    if (i < n)
+        return false;
+    std::fill (left, left + n, 0.0f);
+    std::fill (right, right + n, 0.0f);
+    return true;
+}
+
 // A kernel's run in pieces of up to runPiece frames: each piece's input, sanitised as process
 // does (non-finite samples become 0), goes to inL and inR, then
 // f (outL, outR, inL, inR, m) works out the m frames of the piece and writes them to outL, outR.
@@ -277,6 +292,7 @@ private:
     Processed processVannet (float L, float R, const float* p) noexcept;
     void runKelmar (float* left, float* right, int n, const float* p) noexcept;
     void runDrossin (float* left, float* right, int n, const float* p) noexcept;
+    void runVannet (float* left, float* right, int n, const float* p) noexcept;
 
     // Vannet's 2x oversampled tanh stage for one channel (0 left, 1 right).
     float halfBandSaturate (int channel, float input, double drive) noexcept;
