@@ -301,7 +301,9 @@ private:
     Processed processTessoly (float L, float R, float peak, const float* p) noexcept;
     Processed processOrlune (float L, float R, float peak, const float* p) noexcept;
     Processed processFerrow (float L, float R, const float* p) noexcept;
+    void runFerrow (float* left, float* right, int n, const float* p) noexcept;
     Processed processMurrent (float L, float R, const float* p) noexcept;
+    void runMurrent (float* left, float* right, int n, const float* p) noexcept;
     // The limiter writes its own output: its dry term is the delayed sample, not this call's input.
     void processHaskeld (float* left, float* right, float L, float R, float peak, const float* p) noexcept;
     float windowPeak (std::size_t first, std::size_t last) const noexcept;
