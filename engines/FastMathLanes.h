@@ -182,31 +182,22 @@ VENDREL_LANE Doubles expFour (Doubles y) noexcept
     return scale + scale * expm1Series (r);
 }
 
-struct Exp10
+// 10^y (exp10f, fast range [-37.9, 38.5]) or e^x (expf, fast range [-87, 88.5]; its bound is
+// that of exp10f, so it shares the tolerance). NaN fails both range comparisons.
+template <bool ten>
+struct ExpOf
 {
-    static float scalar (float y) noexcept { return fp::fast::exp10f (y); }
+    static float scalar (float y) noexcept { return ten ? fp::fast::exp10f (y) : fp::fast::expf (y); }
     VENDREL_LANE static void four (const float* x, float* out) noexcept
     {
         const Floats y = load (x);
-        const Doubles a = expFour<true> (widen (y));
-        // The fast range [-37.9, 38.5]; NaN fails both comparisons.
-        const SignedBits inside = (SignedBits) ((y >= -37.9f) & (y <= 38.5f));
+        const Doubles a = expFour<ten> (widen (y));
+        const SignedBits inside = (SignedBits) ((y >= (ten ? -37.9f : -87.0f)) & (y <= (ten ? 38.5f : 88.5f)));
         storeOrFallBack (out, x, narrow (a), ~inside | nearHalfway (a, fd::exp10Tolerance), scalar);
     }
 };
-
-struct Exp
-{
-    static float scalar (float x) noexcept { return fp::fast::expf (x); }
-    VENDREL_LANE static void four (const float* x, float* out) noexcept
-    {
-        const Floats y = load (x);
-        const Doubles a = expFour<false> (widen (y));
-        // The fast range [-87, 88.5], with the tolerance of exp10f (the same bound holds).
-        const SignedBits inside = (SignedBits) ((y >= -87.0f) & (y <= 88.5f));
-        storeOrFallBack (out, x, narrow (a), ~inside | nearHalfway (a, fd::exp10Tolerance), scalar);
-    }
-};
+using Exp10 = ExpOf<true>;
+using Exp = ExpOf<false>;
 
 // tanhApproximation of FastMath.h on four lanes, with the saturated range answered in place.
 struct Tanh
