@@ -5,6 +5,10 @@
 #include <bit>
 #include <cmath>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 namespace vendrel
 {
 namespace
@@ -14,6 +18,32 @@ float flushSubnormal (float x) noexcept
 {
     const auto bits = std::bit_cast<std::uint32_t> (x);
     return (bits & 0x7f800000u) == 0 ? std::bit_cast<float> (bits & 0x80000000u) : x;
+}
+
+// std::max (peak, std::max (|left[k]|, |right[k]|)) over k < n. Four lanes keep running maxima:
+// maxps (x, m) picks x only when x > m, exactly what std::max (m, x) picks (never a NaN, which
+// compares false), and std::max (|L|, |R|) is maxps (|R|, |L|). The candidates are magnitudes, never
+// -0 or NaN once chosen, so the largest of the lanes is the same whatever order they are taken in.
+// Without the chain of one compare per frame the loop runs at the speed of the loads.
+float runPeak (float peak, const float* left, const float* right, int n) noexcept
+{
+    int k = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    __m128 running = _mm_set1_ps (peak);
+    const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    for (; k + 4 <= n; k += 4)
+    {
+        const __m128 l = _mm_and_ps (_mm_loadu_ps (left + k), magnitude);
+        const __m128 r = _mm_and_ps (_mm_loadu_ps (right + k), magnitude);
+        running = _mm_max_ps (_mm_max_ps (r, l), running);
+    }
+    alignas (16) float lanes[4];
+    _mm_store_ps (lanes, running);
+    peak = std::max (std::max (lanes[0], lanes[1]), std::max (lanes[2], lanes[3]));
+#endif
+    for (; k < n; ++k)
+        peak = std::max (peak, std::max (std::abs (left[k]), std::abs (right[k])));
+    return peak;
 }
 
 // Catches NaN and both infinities: a bad sample becomes silence, the state stays finite.
@@ -232,8 +262,7 @@ void Processor::processSamples (juce::AudioBuffer<float>& buffer, juce::MidiBuff
         {
             float* const runLeft = left + i;
             float* const runRight = right + i;
-            for (int k = 0; k < length; ++k)
-                inPeak = std::max (inPeak, std::max (std::abs (runLeft[k]), std::abs (runRight[k])));
+            inPeak = runPeak (inPeak, runLeft, runRight, length);
             if (i + length == n)
             {
                 dryLeft[0] = left[n - 1];
@@ -247,8 +276,7 @@ void Processor::processSamples (juce::AudioBuffer<float>& buffer, juce::MidiBuff
                 runLeft[k] = finiteOrSilence (flushSubnormal (runLeft[k]));
                 runRight[k] = finiteOrSilence (flushSubnormal (runRight[k]));
             }
-            for (int k = 0; k < length; ++k)
-                outPeak = std::max (outPeak, std::max (std::abs (runLeft[k]), std::abs (runRight[k])));
+            outPeak = runPeak (outPeak, runLeft, runRight, length);
             if (feedsSpectrum)
                 for (int k = 0; k < length; ++k)
                     published.spectrumTap.push (runLeft[k], runRight[k]);
