@@ -30,4 +30,20 @@ inline bool processorHasAvx2Fma() noexcept
     return has;
 }
 
+// AVX2 alone: the exact lanes (engines/FastMathLanes.h) are built without FMA, since a fused
+// multiply-add would round differently from the scalar code they must match bit for bit.
+inline bool processorHasAvx2() noexcept
+{
+    static const bool has = []
+    {
+#if VENDREL_HAS_AVX2_KERNELS
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx2") != 0;
+#else
+        return false;
+#endif
+    }();
+    return has;
+}
+
 } // namespace vendrelsuite

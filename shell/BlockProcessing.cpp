@@ -5,6 +5,10 @@
 #include <bit>
 #include <cmath>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 namespace vendrel
 {
 namespace
@@ -14,6 +18,38 @@ float flushSubnormal (float x) noexcept
 {
     const auto bits = std::bit_cast<std::uint32_t> (x);
     return (bits & 0x7f800000u) == 0 ? std::bit_cast<float> (bits & 0x80000000u) : x;
+}
+
+// std::max (peak, std::max (|left[k]|, |right[k]|)) over k < n. Four lanes keep running maxima:
+// maxps (x, m) picks x only when x > m, exactly what std::max (m, x) picks (never a NaN, which
+// compares false), and std::max (|L|, |R|) is maxps (|R|, |L|). The candidates are magnitudes, never
+// -0 or NaN once chosen, so the largest of the lanes is the same whatever order they are taken in.
+// Without the chain of one compare per frame the loop runs at the speed of the loads.
+float runPeak (float peak, const float* left, const float* right, int n) noexcept
+{
+    int k = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+    __m128 running = _mm_set1_ps (peak);
+    const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    for (; k + 4 <= n; k += 4)
+    {
+        const __m128 l = _mm_and_ps (_mm_loadu_ps (left + k), magnitude);
+        const __m128 r = _mm_and_ps (_mm_loadu_ps (right + k), magnitude);
+        running = _mm_max_ps (_mm_max_ps (r, l), running);
+    }
+    alignas (16) float lanes[4];
+    _mm_store_ps (lanes, running);
+    peak = std::max (std::max (lanes[0], lanes[1]), std::max (lanes[2], lanes[3]));
+#endif
+    for (; k < n; ++k)
+        peak = std::max (peak, std::max (std::abs (left[k]), std::abs (right[k])));
+    return peak;
+}
+
+// Catches NaN and both infinities: a bad sample becomes silence, the state stays finite.
+float finiteOrSilence (float x) noexcept
+{
+    return std::abs (x) <= 3.4028235e38f ? x : 0.0f;
 }
 } // namespace
 
@@ -174,6 +210,7 @@ void Processor::processSamples (juce::AudioBuffer<float>& buffer, juce::MidiBuff
     // Without latency the ring holds one sample and the dry path is the input itself: only the
     // block's last input frame has to be left in it.
     const bool oneSampleRing = alignedDry && ringLength == 1;
+    const bool restingWet = ! crossfading && wetAmount == 1.0f && oneSampleRing && right != nullptr;
 
     // The ring position and the waveform counter live in locals for the block (the engine call
     // in the loop would otherwise make the compiler store them back on every sample).
@@ -214,6 +251,46 @@ void Processor::processSamples (juce::AudioBuffer<float>& buffer, juce::MidiBuff
             if (instrument && event != lastEvent)
                 end = std::min (end, std::max (i + 1, (*event).samplePosition));
             length = end - i;
+        }
+
+        // At rest on the wet path (no crossfade under way, the wet amount exactly 1, no latency,
+        // two channels) the output is the engine's own frame: the engine works in the host's
+        // buffer, and the shell reads the input's peak (and keeps the block's last frame in the
+        // one-sample ring) before, and guards and publishes the output after, each in a loop of
+        // its own. The same values as the general path below, without its per-frame branches.
+        if (restingWet)
+        {
+            float* const runLeft = left + i;
+            float* const runRight = right + i;
+            inPeak = runPeak (inPeak, runLeft, runRight, length);
+            if (i + length == n)
+            {
+                dryLeft[0] = left[n - 1];
+                dryRight[0] = right[n - 1];
+            }
+
+            engine->processBlock (runLeft, runRight, length, snapshot.data());
+
+            for (int k = 0; k < length; ++k)
+            {
+                runLeft[k] = finiteOrSilence (flushSubnormal (runLeft[k]));
+                runRight[k] = finiteOrSilence (flushSubnormal (runRight[k]));
+            }
+            outPeak = runPeak (outPeak, runLeft, runRight, length);
+            if (feedsSpectrum)
+                for (int k = 0; k < length; ++k)
+                    published.spectrumTap.push (runLeft[k], runRight[k]);
+            // Every eighth output frame goes to the waveform: frame k of the run is output number
+            // produced + k + 1.
+            for (int k = (int) (7u - produced % 8u); k < length; k += 8)
+            {
+                const auto w = published.waveformWrite.load (std::memory_order_relaxed);
+                published.waveform[w % 256].store (runLeft[k], std::memory_order_relaxed);
+                published.waveformWrite.store (w + 1, std::memory_order_release);
+            }
+            produced += (std::uint32_t) length;
+            i += length;
+            continue;
         }
 
         // The run's input: peaks, the dry ring, and the dry frame each wet frame is blended with.
@@ -277,9 +354,8 @@ void Processor::processSamples (juce::AudioBuffer<float>& buffer, juce::MidiBuff
                 outR = dryR + (R - dryR) * wetAmount;
             }
 
-            // Catches NaN and both infinities: a bad sample becomes silence, the state stays finite.
-            if (! (std::abs (outL) <= 3.4028235e38f)) outL = 0.0f;
-            if (! (std::abs (outR) <= 3.4028235e38f)) outR = 0.0f;
+            outL = finiteOrSilence (outL);
+            outR = finiteOrSilence (outR);
 
             left[i + k] = outL;
             if (right != nullptr)

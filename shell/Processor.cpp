@@ -168,6 +168,7 @@ Processor::Processor (int id, std::unique_ptr<Engine> engineToRun)
     for (int j = 0; j < descriptor.parameterCount; ++j)
         rawValues[(size_t) j] = parameterState.getRawParameterValue (descriptor.parameters[j].id);
     bypassValue = parameterState.getRawParameterValue ("bypass");
+    bypassParameter = parameterState.getParameter ("bypass");
 }
 
 Processor::~Processor() = default;
@@ -192,7 +193,7 @@ bool Processor::producesMidi() const { return false; }
 
 juce::AudioProcessorParameter* Processor::getBypassParameter() const
 {
-    return parameterState.getParameter ("bypass");
+    return bypassParameter;
 }
 
 bool Processor::hasEditor() const { return true; }

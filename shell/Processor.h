@@ -107,6 +107,9 @@ private:
     std::array<std::atomic<float>*, vendrelsuite::maxParameters> rawValues {};
     std::array<float, vendrelsuite::maxParameters> snapshot {};
     std::atomic<float>* bypassValue = nullptr;
+    // The host's bypass parameter, found once: hosts ask for it on every block (the framework's
+    // LV2 client does), and finding it by its id means a search with string comparisons.
+    juce::AudioProcessorParameter* bypassParameter = nullptr;
     float smoothingCoefficient = 0.001f;
     float wetAmount = 1.0f;
     std::vector<float> dryLeft, dryRight;

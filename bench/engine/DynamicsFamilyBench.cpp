@@ -3,8 +3,11 @@
 // settings. The argument is the catalog ID; the label names the product. ID 0 has no model and
 // passes audio through: it measures the frame every model shares (intake, dispatch, output stage).
 // DynamicsProduct calls process per frame; DynamicsProductBlock hands each block to processBlock
-// (the path the processor takes once the parameters have settled).
+// (the path the processor takes once the parameters have settled). DynamicsProductBlockBaseline
+// is the block path with the exact lanes held to their SSE2 baseline, the path of a processor
+// without AVX2.
 
+#include "engines/FastMathLanes.h"
 #include "engines/dynamics/DynamicsEngine.h"
 #include "../common/EngineLoop.h"
 
@@ -16,5 +19,12 @@ static void runProduct (benchmark::State& state)
 }
 static void DynamicsProduct (benchmark::State& state) { runProduct<false> (state); }
 static void DynamicsProductBlock (benchmark::State& state) { runProduct<true> (state); }
+static void DynamicsProductBlockBaseline (benchmark::State& state)
+{
+    const auto previous = vendrelsuite::fp::lanes::usePath (vendrelsuite::fp::lanes::Path::baseline);
+    runProduct<true> (state);
+    vendrelsuite::fp::lanes::usePath (previous);
+}
 BENCHMARK (DynamicsProduct)->Arg (0)->DenseRange (2, 20)->Unit (benchmark::kMillisecond);
 BENCHMARK (DynamicsProductBlock)->Arg (0)->DenseRange (2, 20)->Unit (benchmark::kMillisecond);
+BENCHMARK (DynamicsProductBlockBaseline)->DenseRange (2, 5)->Unit (benchmark::kMillisecond);

@@ -86,10 +86,12 @@ namespace vendrelsuite
 {
 
 // The same model over a run with one parameter set, in passes over pieces of the run: the
-// follower (the one recurrence of the level path) first, then the knee, logarithm and gain of
-// every frame (independent of one another, so the processor overlaps them), then the
-// saturators, and last the tone filters (the other recurrence) with the output stage. Each
-// frame sees the operations of processBrakka in the same order, so the bits are the same.
+// follower (the one recurrence of the level path), then the knee, logarithm, gain and saturator
+// of every frame (independent of one another, so they run in lanes), and last the tone filters
+// (the other recurrence) with the output stage. The two recurrences are each a chain of
+// dependent steps, so the follower of the next piece runs in the same loop as the filters of
+// this one and the processor overlaps the two chains. Each frame sees the operations of
+// processBrakka in the same order, so the bits are the same.
 void DynamicsEngine::runBrakka (float* left, float* right, int n, const float* p) noexcept
 {
     auto& s = brakka;
@@ -100,66 +102,107 @@ void DynamicsEngine::runBrakka (float* left, float* right, int n, const float* p
     // exactly 0, every frame stays there: the follower steps 0 - 0 k = 0, the level is below
     // the knee, tanh(0) is 0, the filters leave (0, 0) in place and the output stage gives +0
     // for either zero of the input. Nothing moves until a sample that is not 0 arrives.
-    if (envelope[0] == 0.0f && sections[0].z1 == 0.0 && sections[0].z2 == 0.0 && sections[1].z1 == 0.0 && sections[1].z2 == 0.0)
+    if (envelope[0] == 0.0f && sections[0].z1 == 0.0 && sections[0].z2 == 0.0 && sections[1].z1 == 0.0 && sections[1].z2 == 0.0
+        && silentRunToZero (left, right, n))
     {
-        int i = 0;
-        while (i < n && left[i] == 0.0f && right[i] == 0.0f)
-            ++i;
-        if (i == n)
-        {
-            std::fill (left, left + n, 0.0f);
-            std::fill (right, right + n, 0.0f);
-            reductionDb = 0.0f;
-            return;
-        }
+        reductionDb = 0.0f;
+        return;
     }
+    if (n <= 0)
+        return;
 
     designSection (sections[0], Lowpass, (double) p[brakka::tone], 0.707, 0.0, sampleRate);
     designSection (sections[1], Lowpass, (double) p[brakka::tone], 0.707, 0.0, sampleRate);
-    const float quiet = quietGain (s.makeup * 0.05f, sampleRate, [] (float y, double) noexcept { return fp::powf (10.0f, y); });
+
+    // Two pieces in flight: the one whose filters run and the next, whose follower runs beside them.
+    struct Piece
+    {
+        float inL[runPiece], inR[runPiece], level[runPiece];
+        int start = 0, m = 0;
+    } pieces[2];
 
     float e = envelope[0];
-    float lastReduction = reductionDb;
-
-    inPieces (left, right, n, [&] (float* outL, float* outR, const float* inL, const float* inR, int m) noexcept
+    const auto take = [&] (Piece& piece, int start) noexcept
     {
-        float level[runPiece], reduction[runPiece], satL[runPiece], satR[runPiece];
+        piece.start = start;
+        piece.m = std::min (runPiece, n - start);
+        for (int k = 0; k < piece.m; ++k)
+        {
+            piece.inL[k] = fp::finiteOrZero (left[start + k]);
+            piece.inR[k] = fp::finiteOrZero (right[start + k]);
+        }
+    };
+    const auto follow = [&] (Piece& piece, int k) noexcept
+    {
+        const float peak = std::max (std::fabs (piece.inL[k]), std::fabs (piece.inR[k]));
+        const float c = e >= peak ? s.release : s.attack;
+        e = e - (peak - e) * c;
+        if (std::fabs (e) < 1.0e-25f)
+            e = 0.0f;
+        piece.level[k] = e;
+    };
+
+    take (pieces[0], 0);
+    for (int k = 0; k < pieces[0].m; ++k)
+        follow (pieces[0], k);
+
+    float lastReduction = reductionDb;
+    for (int current = 0;; current ^= 1)
+    {
+        Piece& piece = pieces[current];
+        Piece& next = pieces[current ^ 1];
+        const int m = piece.m;
+
+        // The knee, logarithm and gain of every frame, the transcendental steps in lanes. A frame
+        // below the knee takes the logarithm too, unused: its reduction is 0, so its exponent is
+        // makeup x 0.05 and its gain the very float the cached quiet gain holds.
+        float work[runPiece], satL[runPiece], satR[runPiece];
+        levelsDb (piece.level, work, m);
+        float r = 0.0f;
         for (int k = 0; k < m; ++k)
         {
-            const float peak = std::max (std::fabs (inL[k]), std::fabs (inR[k]));
-            const float c = e >= peak ? s.release : s.attack;
-            e = e - (peak - e) * c;
-            if (std::fabs (e) < 1.0e-25f)
-                e = 0.0f;
-            level[k] = e;
+            const bool belowKnee = piece.level[k] < s.kneeFloor;
+            r = belowKnee ? 0.0f : softKnee (work[k] - s.threshold, s.slope, 1.5f);
+            work[k] = (s.makeup - r) * 0.05f;
         }
-
+        lastReduction = r;
+        fp::lanes::exp10f (work, work, m);
         for (int k = 0; k < m; ++k)
         {
-            const bool belowKnee = level[k] < s.kneeFloor;
-            const float r = belowKnee ? 0.0f : softKnee (levelDb (level[k]) - s.threshold, s.slope, 1.5f);
-            const float g = belowKnee ? quiet : fp::powf (10.0f, (s.makeup - r) * 0.05f);
-            reduction[k] = r;
-            satL[k] = inL[k] * g * 1.5f;
-            satR[k] = inR[k] * g * 1.5f;
+            satL[k] = piece.inL[k] * work[k] * 1.5f;
+            satR[k] = piece.inR[k] * work[k] * 1.5f;
         }
+        fp::lanes::tanhf (satL, satL, m);
+        fp::lanes::tanhf (satR, satR, m);
 
-        for (int k = 0; k < m; ++k)
-        {
-            const auto [sL, sR] = fp::tanhf (satL[k], satR[k]);
-            satL[k] = sL;
-            satR[k] = sR;
-        }
+        const int nextStart = piece.start + m;
+        next.m = 0;
+        if (nextStart < n)
+            take (next, nextStart);
 
-        for (int k = 0; k < m; ++k)
+        float* outL = left + piece.start;
+        float* outR = right + piece.start;
+        const auto filter = [&] (int k) noexcept
         {
             const float wL = (float) sections[0].run (satL[k] / 1.5f) * s.output;
             const float wR = (float) sections[1].run (satR[k] / 1.5f) * s.output;
-            outL[k] = inL[k] + (wL - inL[k]) * s.blend;
-            outR[k] = inR[k] + (wR - inR[k]) * s.blend;
+            outL[k] = piece.inL[k] + (wL - piece.inL[k]) * s.blend;
+            outR[k] = piece.inR[k] + (wR - piece.inR[k]) * s.blend;
+        };
+        const int both = std::min (m, next.m);
+        for (int k = 0; k < both; ++k)
+        {
+            follow (next, k);
+            filter (k);
         }
-        lastReduction = reduction[m - 1];
-    });
+        for (int k = both; k < next.m; ++k)
+            follow (next, k);
+        for (int k = both; k < m; ++k)
+            filter (k);
+
+        if (next.m == 0)
+            break;
+    }
 
     envelope[0] = e;
     reductionDb = lastReduction > 0.0f ? lastReduction : 0.0f;

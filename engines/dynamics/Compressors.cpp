@@ -17,6 +17,9 @@ namespace
 
 float decibelsToGain (float db, double) noexcept { return fp::powf (10.0f, 0.05f * db); }
 
+// Half the setting's decibels as a gain: Vannet's balance raises one side and lowers the other.
+float halfDecibelsToGain (float db, double) noexcept { return fp::powf (10.0f, 0.5f * db * 0.05f); }
+
 // One follower step e' = e - (x - e) k: k lies in (-1, 0), so the level moves towards x by the
 // fraction 1 - exp(-1/n). Levels that fall below 1e-25 become exact zeros.
 float follow (float level, float target, float k) noexcept
@@ -100,6 +103,16 @@ void DynamicsEngine::runKelmar (float* left, float* right, int n, const float* p
     const float o = outputGain (p[kelmar::output], sampleRate, decibelsToGain);
     const float mix = 0.01f * p[kelmar::mix];
 
+    // Idle: with an exactly silent input, the follower and the fed-back peak at exactly 0, the
+    // level reads -240 dB, far under the threshold (a ratio of at least 1 makes d >= 0), so the
+    // gain is 1 and the reduction 0; the compressed and coloured zero, blended with the input's
+    // zero, is +0 for either sign, and the follower and the peak stay at 0.
+    if (envelope[0] == 0.0f && feedbackPeak == 0.0f && silentRunToZero (left, right, n))
+    {
+        reductionDb = 0.0f;
+        return;
+    }
+
     float e = envelope[0], peak = feedbackPeak, reduction = 0.0f;
 
     inPieces (left, right, n, [&] (float* outL, float* outR, const float* inL, const float* inR, int m) noexcept
@@ -127,11 +140,18 @@ void DynamicsEngine::runKelmar (float* left, float* right, int n, const float* p
             peak = std::max (std::fabs (yR[k]), std::fabs (yL[k]));
         }
 
+        float tL[runPiece], tR[runPiece];
         for (int k = 0; k < m; ++k)
         {
-            const auto [tL, tR] = fp::tanhf (yL[k] * 1.8f, yR[k] * 1.8f);
-            const float cL = yL[k] + (tL / 1.8f - yL[k]) * colour;
-            const float cR = yR[k] + (tR / 1.8f - yR[k]) * colour;
+            tL[k] = yL[k] * 1.8f;
+            tR[k] = yR[k] * 1.8f;
+        }
+        fp::lanes::tanhf (tL, tL, m);
+        fp::lanes::tanhf (tR, tR, m);
+        for (int k = 0; k < m; ++k)
+        {
+            const float cL = yL[k] + (tL[k] / 1.8f - yL[k]) * colour;
+            const float cR = yR[k] + (tR[k] / 1.8f - yR[k]) * colour;
             outL[k] = inL[k] + (cL * o - inL[k]) * mix;
             outR[k] = inR[k] + (cR * o - inR[k]) * mix;
         }
@@ -191,6 +211,16 @@ void DynamicsEngine::runDrossin (float* left, float* right, int n, const float* 
     const float m = makeupGain (p[drossin::makeup], sampleRate, decibelsToGain);
     const float mix = 0.01f * p[drossin::mix];
 
+    // Idle: with an exactly silent input, both side-chain filters and the follower at exactly 0,
+    // the level reads -240 dB, far under any threshold, so the reduction is 0 and the gain 1; the
+    // input's zero times the gains, blended with itself, is +0, and every state stays at 0.
+    if (envelope[0] == 0.0f && sections[24].z1 == 0.0 && sections[24].z2 == 0.0 && sections[25].z1 == 0.0
+        && sections[25].z2 == 0.0 && silentRunToZero (left, right, n))
+    {
+        reductionDb = 0.0f;
+        return;
+    }
+
     float e = envelope[0], reduction = 0.0f;
 
     inPieces (left, right, n, [&] (float* outL, float* outR, const float* inL, const float* inR, int count) noexcept
@@ -205,16 +235,23 @@ void DynamicsEngine::runDrossin (float* left, float* right, int n, const float* 
             level[k] = e;
         }
 
+        // Levels to decibels, the knee, and the gains: the logarithm and the power in lanes.
+        float work[runPiece];
+        levelsDb (level, work, count);
         for (int k = 0; k < count; ++k)
         {
-            const float over = levelDb (level[k]) - threshold;
+            const float over = work[k] - threshold;
             if (knee > 0.0f)
                 reduction = softKnee (over, slope, 0.5f * knee);
             else
                 reduction = over > 0.0f ? slope * over : 0.0f;
-            const float g = fp::powf (10.0f, -reduction * 0.05f);
-            outL[k] = inL[k] + (inL[k] * g * m - inL[k]) * mix;
-            outR[k] = inR[k] + (inR[k] * g * m - inR[k]) * mix;
+            work[k] = -reduction * 0.05f;
+        }
+        fp::lanes::exp10f (work, work, count);
+        for (int k = 0; k < count; ++k)
+        {
+            outL[k] = inL[k] + (inL[k] * work[k] * m - inL[k]) * mix;
+            outR[k] = inR[k] + (inR[k] * work[k] * m - inR[k]) * mix;
         }
     });
 
@@ -231,7 +268,7 @@ DynamicsEngine::Processed DynamicsEngine::processVannet (float L, float R, const
 {
     // Positive balance raises the left drive and lowers the right by half the setting each.
     const float dg = inputGain (p[vannet::drive], sampleRate, decibelsToGain);
-    const float bal = balanceGain (p[vannet::balance], sampleRate, [] (float db, double) noexcept { return fp::powf (10.0f, 0.5f * db * 0.05f); });
+    const float bal = balanceGain (p[vannet::balance], sampleRate, halfDecibelsToGain);
     const float xL = holdFinite (L * (bal * dg));
     const float xR = holdFinite (R * (dg / bal));
 
@@ -267,6 +304,81 @@ DynamicsEngine::Processed DynamicsEngine::processVannet (float L, float R, const
 
     const float o = outputGain (p[vannet::output], sampleRate, decibelsToGain);
     return { yL * o, yR * o, 0.01f * p[vannet::mix], rho };
+}
+
+// Vannet over a run with one parameter set. The detector's two recurrences (mean square and
+// programme level) run first; then the decibels, the ratio's exponential and the knee of every
+// frame, the transcendental steps in lanes; then the reduction's smoother, whose release depends
+// on the programme level; then the gains in lanes; last the oversampled saturators, whose tanh
+// is the double-precision libm function the model asks for, four per frame. Every frame sees
+// the operations of processVannet in the same order.
+void DynamicsEngine::runVannet (float* left, float* right, int n, const float* p) noexcept
+{
+    const float dg = inputGain (p[vannet::drive], sampleRate, decibelsToGain);
+    const float bal = balanceGain (p[vannet::balance], sampleRate, halfDecibelsToGain);
+    const float gainL = bal * dg, gainR = dg / bal;
+    const float kAttack = attackCoefficient (p[vannet::attack], sampleRate, timeCoefficient);
+    const float kRecovery = releaseCoefficient (p[vannet::recovery], sampleRate, timeCoefficient);
+    const float kProgrammeUp = programmeAttack (100.0f, sampleRate, timeCoefficient);
+    const float kProgrammeDown = programmeRelease (3.0f * p[vannet::recovery], sampleRate, timeCoefficient);
+    const float threshold = p[vannet::threshold];
+    const float recovery = p[vannet::recovery];
+    const double drive = 1.0 + 3.0 * (double) p[vannet::warmth];
+    const float o = outputGain (p[vannet::output], sampleRate, decibelsToGain);
+    const float mix = 0.01f * p[vannet::mix];
+
+    float meanSquare = envelope[0], programme = envelope[1], rho = envelope[2];
+
+    inPieces (left, right, n, [&] (float* outL, float* outR, const float* inL, const float* inR, int m) noexcept
+    {
+        float xL[runPiece], xR[runPiece], rms[runPiece], level[runPiece], over[runPiece], work[runPiece];
+        for (int k = 0; k < m; ++k)
+        {
+            xL[k] = holdFinite (inL[k] * gainL);
+            xR[k] = holdFinite (inR[k] * gainR);
+            const float power = holdFinite (0.5f * (xL[k] * xL[k] + xR[k] * xR[k]));
+            meanSquare = follow (meanSquare, power, meanSquare < power ? kAttack : kRecovery);
+            rms[k] = fp::sqrtf (meanSquare);
+            programme = follow (programme, rms[k], rms[k] > programme ? kProgrammeUp : kProgrammeDown);
+            level[k] = programme;
+        }
+
+        levelsDb (rms, over, m);
+        for (int k = 0; k < m; ++k)
+        {
+            over[k] = over[k] - threshold;
+            work[k] = -over[k] / 18.0f;
+        }
+        fp::lanes::expf (work, work, m);
+        for (int k = 0; k < m; ++k)
+        {
+            const float mu = over[k] > 0.0f ? work[k] : 1.0f;
+            const float ratio = 1.25f + 3.75f * (1.0f - mu);
+            over[k] = softKnee (over[k], 1.0f - 1.0f / ratio, 6.0f); // the smoother's target
+        }
+
+        for (int k = 0; k < m; ++k)
+        {
+            const float target = over[k];
+            rho = follow (rho, target, target > rho ? kAttack : timeCoefficient (recovery * (1.0f + level[k]), sampleRate));
+            work[k] = -rho * 0.05f;
+        }
+        fp::lanes::exp10f (work, work, m);
+
+        for (int k = 0; k < m; ++k)
+        {
+            const float yL = halfBandSaturate (0, xL[k] * work[k], drive);
+            const float yR = halfBandSaturate (1, xR[k] * work[k], drive);
+            outL[k] = inL[k] + (yL * o - inL[k]) * mix;
+            outR[k] = inR[k] + (yR * o - inR[k]) * mix;
+        }
+    });
+
+    envelope[0] = meanSquare;
+    envelope[1] = programme;
+    envelope[2] = rho;
+    if (n > 0)
+        reductionDb = rho > 0.0f ? rho : 0.0f;
 }
 
 // Two half-steps per input sample: the midpoint is the linear interpolation between the previous

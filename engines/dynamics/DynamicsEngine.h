@@ -3,6 +3,7 @@
 // lookahead limiter, three-band compressor, equalisers and filters. Plain C++, no JUCE.
 
 #include "../../catalog/Catalog.h"
+#include "../FastMathLanes.h"
 #include "../Numerics.h"
 
 #include <algorithm>
@@ -103,6 +104,16 @@ inline float levelDb (float level) noexcept
     return 20.0f * fp::log10f (std::max (level, 1.0e-12f));
 }
 
+// levelDb of n levels at once, the logarithms in lanes: the same floats, element by element.
+inline void levelsDb (const float* level, float* db, int n) noexcept
+{
+    for (int k = 0; k < n; ++k)
+        db[k] = std::max (level[k], 1.0e-12f);
+    fp::lanes::log10f (db, db, n);
+    for (int k = 0; k < n; ++k)
+        db[k] = 20.0f * db[k];
+}
+
 // powf(10, 0.05 dB): decibels to a linear gain. The unused rate lets it serve as a cached
 // computation (CachedByInput) as well as a plain call.
 // Inline, so the per-sample calls of the level-driven models inline the fast exp10f.
@@ -152,6 +163,21 @@ struct CachedByInput
         return output;
     }
 };
+
+// Idle runs: when every sample of the run is a zero of either sign, the run becomes +0 throughout
+// and the answer is true. A kernel asks only once its state is provably fixed at exactly 0, where
+// its per-sample model gives +0 for every frame of such a run.
+inline bool silentRunToZero (float* left, float* right, int n) noexcept
+{
+    int i = 0;
+    while (i < n && left[i] == 0.0f && right[i] == 0.0f)
+        ++i;
+    if (i < n)
+        return false;
+    std::fill (left, left + n, 0.0f);
+    std::fill (right, right + n, 0.0f);
+    return true;
+}
 
 // A kernel's run in pieces of up to runPiece frames: each piece's input, sanitised as process
 // does (non-finite samples become 0), goes to inL and inR, then
@@ -266,6 +292,7 @@ private:
     Processed processVannet (float L, float R, const float* p) noexcept;
     void runKelmar (float* left, float* right, int n, const float* p) noexcept;
     void runDrossin (float* left, float* right, int n, const float* p) noexcept;
+    void runVannet (float* left, float* right, int n, const float* p) noexcept;
 
     // Vannet's 2x oversampled tanh stage for one channel (0 left, 1 right).
     float halfBandSaturate (int channel, float input, double drive) noexcept;
@@ -274,7 +301,9 @@ private:
     Processed processTessoly (float L, float R, float peak, const float* p) noexcept;
     Processed processOrlune (float L, float R, float peak, const float* p) noexcept;
     Processed processFerrow (float L, float R, const float* p) noexcept;
+    void runFerrow (float* left, float* right, int n, const float* p) noexcept;
     Processed processMurrent (float L, float R, const float* p) noexcept;
+    void runMurrent (float* left, float* right, int n, const float* p) noexcept;
     // The limiter writes its own output: its dry term is the delayed sample, not this call's input.
     void processHaskeld (float* left, float* right, float L, float R, float peak, const float* p) noexcept;
     float windowPeak (std::size_t first, std::size_t last) const noexcept;

@@ -10,7 +10,9 @@
 #include "../Numerics.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <utility>
 
 // Both channels of a cascade share one SSE2 register where the target has it (every x86-64).
 // Defining VENDREL_EQ_SCALAR builds the plain per-section path instead; both give the same bits.
@@ -102,6 +104,90 @@ inline void runCascade (BiquadSection* first, int pairs, float& left, float& rig
         runPair (first + 2 * k, left, right);
 #endif
 }
+
+#if VENDREL_EQ_SSE2
+// A run of m frames through `Pairs` section pairs, pipelined: at step t, pair k works on frame
+// t - k, taking the frame pair k - 1 finished at step t - 1. Within a step the pairs depend on
+// nothing of one another, so the processor runs all of them side by side, and the chain of
+// dependent operations per frame is one section's state update rather than the whole cascade.
+// Each pair does, frame by frame, exactly what runCascade does (the same lane operations in the
+// same order), so every output and every state is the same to the bit. States and coefficients
+// live in registers for the run.
+template <int Pairs>
+void runCascadePipelined (BiquadSection* first, const float* inL, const float* inR, float* outL, float* outR, int m) noexcept
+{
+    const __m128d absMask = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffLL));
+    const __m128d flushLevel = _mm_set1_pd (1e-25);
+    const __m128 largest = _mm_set1_ps (fp::largestFloat);
+    const __m128 absMaskF = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+
+    __m128d b0[Pairs], b1[Pairs], b2[Pairs], a1[Pairs], a2[Pairs], z1[Pairs], z2[Pairs];
+    __m128 w[Pairs];
+    for (int k = 0; k < Pairs; ++k)
+    {
+        const BiquadSection& l = first[2 * k];
+        const BiquadSection& r = first[2 * k + 1];
+        b0[k] = _mm_loadh_pd (_mm_load_sd (&l.b0), &r.b0);
+        b1[k] = _mm_loadh_pd (_mm_load_sd (&l.b1), &r.b1);
+        b2[k] = _mm_loadh_pd (_mm_load_sd (&l.b2), &r.b2);
+        a1[k] = _mm_loadh_pd (_mm_load_sd (&l.a1), &r.a1);
+        a2[k] = _mm_loadh_pd (_mm_load_sd (&l.a2), &r.a2);
+        z1[k] = _mm_loadh_pd (_mm_load_sd (&l.z1), &r.z1);
+        z2[k] = _mm_loadh_pd (_mm_load_sd (&l.z2), &r.z2);
+        w[k] = _mm_setzero_ps();
+    }
+
+    for (int t = 0; t < m + Pairs - 1; ++t)
+    {
+        // From the last pair down, so that w[k - 1] still holds the previous step's frame.
+#pragma GCC unroll 16
+        for (int k = Pairs - 1; k >= 0; --k)
+        {
+            const int frame = t - k;
+            if (frame < 0 || frame >= m)
+                continue;
+            const __m128 input = k == 0 ? _mm_unpacklo_ps (_mm_set_ss (inL[frame]), _mm_set_ss (inR[frame])) : w[k - 1];
+            const __m128d x = _mm_cvtps_pd (input);
+            const __m128d y = _mm_add_pd (_mm_mul_pd (b0[k], x), z1[k]);
+            __m128d n1 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (b1[k], x), _mm_mul_pd (a1[k], y)), z2[k]);
+            __m128d n2 = _mm_sub_pd (_mm_mul_pd (b2[k], x), _mm_mul_pd (a2[k], y));
+            const __m128d settled = _mm_and_pd (_mm_cmplt_pd (_mm_and_pd (n1, absMask), flushLevel),
+                                                _mm_cmplt_pd (_mm_and_pd (n2, absMask), flushLevel));
+            z1[k] = _mm_andnot_pd (settled, n1);
+            z2[k] = _mm_andnot_pd (settled, n2);
+
+            __m128 out = _mm_cvtpd_ps (y);
+            if (_mm_movemask_ps (_mm_cmpgt_ps (_mm_and_ps (out, absMaskF), largest)) != 0)
+                out = _mm_min_ps (largest, _mm_max_ps (_mm_sub_ps (_mm_setzero_ps(), largest), out));
+            w[k] = out;
+            if (k == Pairs - 1)
+            {
+                outL[frame] = _mm_cvtss_f32 (out);
+                outR[frame] = _mm_cvtss_f32 (_mm_shuffle_ps (out, out, 1));
+            }
+        }
+    }
+
+    for (int k = 0; k < Pairs; ++k)
+    {
+        _mm_storel_pd (&first[2 * k].z1, z1[k]);
+        _mm_storeh_pd (&first[2 * k + 1].z1, z1[k]);
+        _mm_storel_pd (&first[2 * k].z2, z2[k]);
+        _mm_storeh_pd (&first[2 * k + 1].z2, z2[k]);
+    }
+}
+
+using PipelinedCascade = void (*) (BiquadSection*, const float*, const float*, float*, float*, int) noexcept;
+
+template <int... Pairs>
+constexpr std::array<PipelinedCascade, sizeof...(Pairs)> pipelinedCascades (std::integer_sequence<int, Pairs...>) noexcept
+{
+    return { runCascadePipelined<Pairs + 1>... };
+}
+
+// runCascadePipelined<k + 1> at position k, for every length a design can have.
+constexpr auto pipelinedCascade = pipelinedCascades (std::make_integer_sequence<int, EqualiserDesign::maxSections> {});
+#endif
 
 } // namespace
 
@@ -206,6 +292,34 @@ void DynamicsEngine::runStaticCascade (float* left, float* right, int n, const f
     const float mix = cascade.mixPosition >= 0 ? 0.01f * p[cascade.mixPosition] : 1.0f;
     const int length = cascade.length;
 
+    if (n > 0)
+        reductionDb = 0.0f;
+
+    // Idle: with an exactly silent input and every state of the cascade exactly 0, each section
+    // gives y = b0 x + 0 = 0 and keeps its states at 0 (they are flushed to +0), and the output
+    // stage gives +0 for either zero of the input. Nothing moves until a sample that is not 0.
+    bool settled = true;
+    for (int k = 0; k < 2 * length; ++k)
+        settled = settled && sections[k].z1 == 0.0 && sections[k].z2 == 0.0;
+    if (settled && silentRunToZero (left, right, n))
+        return;
+
+#if VENDREL_EQ_SSE2
+    if (length >= 1 && length <= EqualiserDesign::maxSections)
+    {
+        inPieces (left, right, n, [&] (float* outL, float* outR, const float* inL, const float* inR, int m) noexcept
+        {
+            float wL[runPiece], wR[runPiece];
+            pipelinedCascade[(size_t) (length - 1)] (sections, inL, inR, wL, wR, m);
+            for (int k = 0; k < m; ++k)
+            {
+                outL[k] = inL[k] + (wL[k] * o - inL[k]) * mix;
+                outR[k] = inR[k] + (wR[k] * o - inR[k]) * mix;
+            }
+        });
+        return;
+    }
+#endif
     for (int i = 0; i < n; ++i)
     {
         const float L = fp::finiteOrZero (left[i]);
@@ -215,8 +329,6 @@ void DynamicsEngine::runStaticCascade (float* left, float* right, int n, const f
         left[i] = L + (wL * o - L) * mix;
         right[i] = R + (wR * o - R) * mix;
     }
-    if (n > 0)
-        reductionDb = 0.0f;
 }
 
 // Wessik: four bells, each with its own band-pass detector on the dry input. A band's gain is

@@ -138,4 +138,54 @@ DynamicsEngine::Processed DynamicsEngine::processFerrow (float L, float R, const
     return { wL, wR, 0.01f * p[ferrow::mix], r };
 }
 
+// The de-esser over a run with one parameter set: the band-pass pair and the follower (the
+// recurrences) first, then the decibels, knee and gain of every frame in lanes, then the band's
+// share taken out and the listen blend, with processFerrow's operations in the same order.
+void DynamicsEngine::runFerrow (float* left, float* right, int n, const float* p) noexcept
+{
+    designPair (sections[0], sections[1], Bandpass, (double) p[ferrow::frequency], (double) p[ferrow::width], 0.0, sampleRate);
+    const float rise = timeCache[0] (0.25f, sampleRate, timeCoefficient);
+    const float fall = timeCache[1] (p[ferrow::release], sampleRate, timeCoefficient);
+    const float threshold = p[ferrow::threshold], range = p[ferrow::range], listen = p[ferrow::listen];
+    const float mix = 0.01f * p[ferrow::mix];
+    float e = envelope[0], r = 0.0f;
+
+    inPieces (left, right, n, [&] (float* outL, float* outR, const float* inL, const float* inR, int m) noexcept
+    {
+        float bL[runPiece], bR[runPiece], work[runPiece];
+        for (int k = 0; k < m; ++k)
+        {
+            bL[k] = (float) sections[0].run (inL[k]);
+            bR[k] = (float) sections[1].run (inR[k]);
+            const float sp = std::max (std::fabs (bR[k]), std::fabs (bL[k]));
+            e = flushed (followStep (e, sp, sp > e ? rise : fall));
+            work[k] = e;
+        }
+
+        levelsDb (work, work, m);
+        float reduction[runPiece];
+        for (int k = 0; k < m; ++k)
+        {
+            reduction[k] = std::min (softKnee (work[k] - threshold, 0.875f, 3.0f), range);
+            work[k] = 0.05f * -reduction[k];
+        }
+        fp::lanes::exp10f (work, work, m);
+
+        for (int k = 0; k < m; ++k)
+        {
+            const float cL = inL[k] - (1.0f - work[k]) * bL[k];
+            const float cR = inR[k] - (1.0f - work[k]) * bR[k];
+            const float wL = cL + (bL[k] - cL) * listen;
+            const float wR = cR + (bR[k] - cR) * listen;
+            outL[k] = inL[k] + (wL - inL[k]) * mix;
+            outR[k] = inR[k] + (wR - inR[k]) * mix;
+        }
+        r = reduction[m - 1];
+    });
+
+    envelope[0] = e;
+    if (n > 0)
+        reductionDb = r > 0.0f ? r : 0.0f;
+}
+
 } // namespace vendrelsuite

@@ -72,4 +72,76 @@ DynamicsEngine::Processed DynamicsEngine::processMurrent (float L, float R, cons
     return { sumL * m, sumR * m, 0.01f * p[murrent::mix], largest };
 }
 
+// The three-band compressor over a run with one parameter set: the split and the three band
+// followers (the recurrences) first, then the decibels, knees and gains of every band and frame
+// in lanes, then the bands summed back with their gains in the model's order.
+void DynamicsEngine::runMurrent (float* left, float* right, int n, const float* p) noexcept
+{
+    const float aLo = gainCache[0] (p[murrent::lowX], sampleRate, onePoleFraction);
+    const float aHi = gainCache[1] (p[murrent::highX], sampleRate, onePoleFraction);
+    const float attack[3] = { timeCache[0] (20.0f, sampleRate, timeCoefficient), timeCache[2] (3.0f, sampleRate, timeCoefficient),
+                              timeCache[2] (3.0f, sampleRate, timeCoefficient) };
+    const float release[3] = { timeCache[1] (200.0f, sampleRate, timeCoefficient), timeCache[3] (80.0f, sampleRate, timeCoefficient),
+                               timeCache[3] (80.0f, sampleRate, timeCoefficient) };
+    const float slope = 1.0f - 1.0f / p[murrent::ratio];
+    const float m = gainCache[2] (p[murrent::makeup], sampleRate, gainFromDb);
+    const float mix = 0.01f * p[murrent::mix];
+    float largest = 0.0f;
+
+    inPieces (left, right, n, [&] (float* outL, float* outR, const float* inL, const float* inR, int count) noexcept
+    {
+        float bandL[3][runPiece], bandR[3][runPiece], gain[3][runPiece], reduction[3][runPiece];
+        for (int k = 0; k < count; ++k)
+        {
+            crossover[0] += (inL[k] - crossover[0]) * aLo;
+            const float restL = inL[k] - crossover[0];
+            crossover[1] += (restL - crossover[1]) * aHi;
+            crossover[2] += (inR[k] - crossover[2]) * aLo;
+            const float restR = inR[k] - crossover[2];
+            crossover[3] += (restR - crossover[3]) * aHi;
+            bandL[0][k] = crossover[0];
+            bandL[1][k] = crossover[1];
+            bandL[2][k] = restL - crossover[1];
+            bandR[0][k] = crossover[2];
+            bandR[1][k] = crossover[3];
+            bandR[2][k] = restR - crossover[3];
+            for (int b = 0; b < 3; ++b)
+            {
+                const float bp = std::max (std::fabs (bandR[b][k]), std::fabs (bandL[b][k]));
+                const float e = envelope[b];
+                envelope[b] = flushed (followStep (e, bp, bp > e ? attack[b] : release[b]));
+                gain[b][k] = envelope[b];
+            }
+        }
+
+        for (int b = 0; b < 3; ++b)
+        {
+            levelsDb (gain[b], gain[b], count);
+            for (int k = 0; k < count; ++k)
+            {
+                reduction[b][k] = softKnee (gain[b][k] - p[2 + b], slope, 3.0f);
+                gain[b][k] = 0.05f * -reduction[b][k];
+            }
+            fp::lanes::exp10f (gain[b], gain[b], count);
+        }
+
+        for (int k = 0; k < count; ++k)
+        {
+            float sumL = 0.0f, sumR = 0.0f;
+            largest = 0.0f;
+            for (int b = 0; b < 3; ++b)
+            {
+                sumL += bandL[b][k] * gain[b][k];
+                sumR += bandR[b][k] * gain[b][k];
+                largest = std::max (largest, reduction[b][k]);
+            }
+            outL[k] = inL[k] + (sumL * m - inL[k]) * mix;
+            outR[k] = inR[k] + (sumR * m - inR[k]) * mix;
+        }
+    });
+
+    if (n > 0)
+        reductionDb = largest > 0.0f ? largest : 0.0f;
+}
+
 } // namespace vendrelsuite

@@ -3,8 +3,11 @@
 // random length through processBlock, each run with one snapshot that moves from run to run.
 // Outputs, gain reduction and meters must agree bit for bit after every run. The input has silent
 // stretches (where a kernel may skip idle work) and a non-finite sample; now and then a run holds
-// every parameter at its minimum exactly (where a kernel may skip a modulation of depth 0).
+// every parameter at its minimum exactly (where a kernel may skip a modulation of depth 0). The
+// dynamics kernels' exact lanes run on each copy this processor can take: the SSE2 baseline
+// always, AVX2 where it has it.
 
+#include "engines/FastMathLanes.h"
 #include "engines/dynamics/DynamicsEngine.h"
 #include "engines/time/TimeEngine.h"
 #include "../support/TestSignals.h"
@@ -112,9 +115,25 @@ void expectBlockPathMatchesFrames (int id)
 
 TEST (BlockPath, GivesThePerSampleBitsForEveryDynamicsProductRateAndSplit)
 {
+    namespace lanes = vendrelsuite::fp::lanes;
+    // Puts the processor's own path back however the test ends.
+    const struct Restore
+    {
+        lanes::Path path = lanes::activePath();
+        ~Restore() { lanes::usePath (path); }
+    } restore;
+
+    for (const auto path : { lanes::Path::baseline, lanes::Path::avx2 })
     for (int id = vendrelsuite::firstCatalogId; id <= vendrelsuite::lastCatalogId; ++id)
-        if (vendrelsuite::familyOf (id) == vendrelsuite::Family::dynamics && vendrelsuite::dynamicsHasRow (id))
-            expectBlockPathMatchesFrames<DynamicsEngine> (id);
+    {
+        if (vendrelsuite::familyOf (id) != vendrelsuite::Family::dynamics || ! vendrelsuite::dynamicsHasRow (id))
+            continue;
+        if (path == lanes::Path::avx2 && ! lanes::avx2Available())
+            continue;
+        lanes::usePath (path);
+        SCOPED_TRACE (path == lanes::Path::avx2 ? "on AVX2" : "on the baseline");
+        expectBlockPathMatchesFrames<DynamicsEngine> (id);
+    }
 }
 
 TEST (BlockPath, GivesThePerSampleBitsForEveryTimeProductRateAndSplit)
