@@ -131,10 +131,18 @@ target_compile_definitions(VendrelPlugin_VST3 PRIVATE GetPluginFactory=juceGetPl
 target_include_directories(VendrelPlugin_VST3 PRIVATE
     "${JUCE_MODULES_DIR}/juce_audio_processors/format_types/VST3_SDK")
 if(WIN32)
-    # The module definition file lists the three exports a Windows host calls; the framework's own
-    # factory function, marked for export in its sources, is kept out of the table.
+    # The module definition file lists the three exports a Windows host calls. The framework's
+    # wrapper marks its functions __declspec(dllexport), its renamed factory function among them,
+    # and the linker would export every such name whatever the definition file says; in that one
+    # translation unit the attribute is turned into a harmless one, so the export table is exactly
+    # the definition file's.
     target_sources(VendrelPlugin_VST3 PRIVATE shell/vst3/exports.def)
-    target_link_options(VendrelPlugin_VST3 PRIVATE "-Wl,--exclude-symbols,juceGetPluginFactory")
+    # The module's version record: the framework's resource script, written by its juceaide from
+    # the project values (company, description and product name, file and product version
+    # strings, the numeric file version). The framework gives one to applications only.
+    _juce_add_resources_rc(VendrelPlugin VendrelPlugin_VST3)
+    set_source_files_properties("${JUCE_MODULES_DIR}/juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp"
+        TARGET_DIRECTORY VendrelPlugin_VST3 PROPERTIES COMPILE_DEFINITIONS "dllexport=unused")
 else()
     target_link_options(VendrelPlugin_VST3 PRIVATE
         "-Wl,--version-script=${PROJECT_SOURCE_DIR}/shell/vst3/exports.map")

@@ -11,7 +11,10 @@
 set(VENDREL_DEBIAN_SOURCES "/var/cache/vendrel/debian-sources" CACHE PATH
     "Folder with Debian's source packages of zlib, libpng1.6, libjpeg-turbo and flac (scripts/setup.sh fetches them)")
 
-set(vendrel_deps_root "${CMAKE_BINARY_DIR}/windows-deps")
+# Several Windows trees can share one set (the windows-09 preset uses the windows tree's).
+set(VENDREL_WINDOWS_DEPS "${CMAKE_BINARY_DIR}/windows-deps" CACHE PATH
+    "Where the Windows libraries are built and installed (prefix/ inside it)")
+set(vendrel_deps_root "${VENDREL_WINDOWS_DEPS}")
 set(vendrel_deps_prefix "${vendrel_deps_root}/prefix")
 set(vendrel_deps_script "${PROJECT_SOURCE_DIR}/scripts/windows-deps.sh")
 set(vendrel_deps_libraries FLAC png16 jpeg z)
@@ -38,4 +41,7 @@ target_include_directories(vendrel_windows_codecs SYSTEM INTERFACE "${vendrel_de
 foreach(library IN LISTS vendrel_deps_libraries)
     target_link_libraries(vendrel_windows_codecs INTERFACE "${vendrel_deps_prefix}/lib/lib${library}.a")
 endforeach()
+# Debian's framework links its core module with a plain -lz; the folder makes that one resolve to
+# this zlib too.
+target_link_directories(vendrel_windows_codecs INTERFACE "${vendrel_deps_prefix}/lib")
 target_compile_definitions(vendrel_windows_codecs INTERFACE FLAC__NO_DLL)

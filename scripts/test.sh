@@ -3,9 +3,11 @@
 # host suite against the built module of a product that changes what the host sees, the engine
 # and shell suites under AddressSanitizer + UndefinedBehaviorSanitizer (asan preset, which also
 # replays the fuzz seeds), a short fuzzing run of every target, and the concurrency suite under
-# ThreadSanitizer.
+# ThreadSanitizer. The Windows module is cross-built and tested under Wine after the host suites
+# (scripts/test-windows.sh).
 #
-#   VENDREL_SANITIZERS=0      only the default build, its suites and the other products' host tests
+#   VENDREL_SANITIZERS=0      only the default build, its suites, the other products' host tests
+#                             and the Windows build
 #   VENDREL_FUZZ_SECONDS=N    seconds of fuzzing per target (default 60; 0 leaves fuzzing out)
 #   VENDREL_TSAN=0            leaves the tsan tree out
 set -euo pipefail
@@ -31,6 +33,9 @@ for product in product-09 product-61; do
     cmake --build --preset "$product"
     "${display[@]}" ctest --preset "$product"
 done
+
+# The Windows module cross-built with MinGW-w64 and tested under Wine (its own script).
+bash scripts/test-windows.sh
 
 if [ "${VENDREL_SANITIZERS:-1}" = 0 ]; then
   exit 0

@@ -65,6 +65,15 @@ cmake_build "$src" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUT
 # Without SIMD: that part needs an assembler (nasm) the machine does not otherwise need.
 src=$(unpack libjpeg-turbo)
 cmake_build "$src" -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF
+# The framework's loader asks for the library's internal declarations (JPEG_INTERNALS), as
+# Debian's libjpeg-dev installs them.
+cp "$src/jpegint.h" "$prefix/include/"
+# The framework includes the library's headers inside a namespace of its own, after the Windows
+# headers. The library's Windows configuration then leaves `boolean` to the Windows headers'
+# global type (when rpcndr.h has been read), and the framework's loader, which looks for it in its
+# namespace, does not compile. Both are unsigned char, so declaring it in the header every time
+# changes nothing for the compiled library.
+sed -i 's|^#ifndef __RPCNDR_H__.*|#if 1 /* boolean: always declared (see scripts/windows-deps.sh) */|' "$prefix/include/jconfig.h"
 
 # The C library only, without Ogg (the framework reads native FLAC files).
 src=$(unpack flac)
