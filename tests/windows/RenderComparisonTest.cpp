@@ -68,14 +68,20 @@ struct Case
 {
     std::string name;
     std::string linuxFile, windowsFile;
+    bool processed; // a product's render, which must differ from the input it was given
 };
+
+void PrintTo (const Case& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 std::vector<Case> cases()
 {
-    std::vector<Case> list { { "demo signal", "input.wav", "windows-demo.wav" } };
+    std::vector<Case> list { { "demo signal", "input.wav", "windows-demo.wav", false } };
     for (const int product : { VENDREL_TEST_COMPARED_PRODUCTS })
         list.push_back ({ "product " + std::to_string (product), "linux-" + std::to_string (product) + ".wav",
-                          "windows-" + std::to_string (product) + ".wav" });
+                          "windows-" + std::to_string (product) + ".wav", true });
     return list;
 }
 
@@ -94,9 +100,17 @@ TEST_P (WindowsAgainstLinux, SameOutputWithinOneMillionth)
     ASSERT_EQ (linuxAudio.samples.getNumChannels(), windowsAudio.samples.getNumChannels());
     ASSERT_EQ (linuxAudio.samples.getNumSamples(), windowsAudio.samples.getNumSamples());
 
-    // Two silent files would agree trivially: the demo through every product is well above that.
+    // Two silent files, or two copies of the input, would agree trivially.
     const float peak = linuxAudio.samples.getMagnitude (0, linuxAudio.samples.getNumSamples());
     EXPECT_GT (peak, 0.01f);
+    if (GetParam().processed)
+    {
+        const auto input = readWav (folder.getChildFile ("input.wav"));
+        ASSERT_TRUE (input.read);
+        ASSERT_EQ (input.samples.getNumSamples(), linuxAudio.samples.getNumSamples());
+        EXPECT_GT (compare (input.samples, linuxAudio.samples).differing, linuxAudio.samples.getNumSamples())
+            << "the product left most of the input as it was";
+    }
 
     const auto d = compare (linuxAudio.samples, windowsAudio.samples);
     std::cout << GetParam().name << ": largest absolute difference " << d.largest << ", " << d.differing

@@ -24,9 +24,25 @@ add_dependencies(vendrel_host_tests VendrelPlugin_VST3 vendrel_wine_prefix)
 set(VENDREL_REFERENCE_RENDER "${PROJECT_SOURCE_DIR}/build/tools/render/vendrel-render" CACHE FILEPATH
     "The Linux build's vendrel-render, whose output the Windows build's is compared with")
 set(VENDREL_COMPARED_PRODUCTS 5 9 15)
+# Settings away from the defaults, so each product works on the signal (the equaliser's defaults
+# are all 0 dB, which leaves the input as it is): heavy crushing, a limiter driven 12 dB into a
+# low ceiling, every band of the equaliser moved on a shifted frequency scale.
+set(compared_settings_5 crush=85 attack=1 tone=4000 output=-3)
+set(compared_settings_9 input=12 ceiling=-3 release=50)
+set(compared_settings_15 gain1=6 gain2=-4 gain3=3 gain4=-6 gain5=5 gain6=-3 frequency=1.2 q=2)
 set(render_dir "${CMAKE_CURRENT_BINARY_DIR}/windows-renders")
 set(linux_render "${VENDREL_REFERENCE_RENDER}")
 add_test(NAME windows.render.scratch COMMAND "${CMAKE_COMMAND}" -E make_directory "${render_dir}")
+# Every Windows render replaces a file already there, as every run after the first does: the
+# renderer renames its finished temporary file over the output, and Windows' rename refuses an
+# existing target where POSIX replaces it.
+set(windows_outputs "${render_dir}/windows-demo.wav")
+foreach(product IN LISTS VENDREL_COMPARED_PRODUCTS)
+    list(APPEND windows_outputs "${render_dir}/windows-${product}.wav")
+endforeach()
+add_test(NAME windows.render.existing_outputs COMMAND "${CMAKE_COMMAND}" -E touch ${windows_outputs})
+set_tests_properties(windows.render.existing_outputs PROPERTIES
+    FIXTURES_SETUP windows_render_dir FIXTURES_REQUIRED windows_render_scratch)
 # The demo signal as a file (Brakka bypassed passes its input through unchanged): both builds
 # render this one input, so only the products' processing is compared; this build's own demo
 # generation is compared with it as a case of its own.
@@ -34,14 +50,20 @@ add_test(NAME windows.render.input
          COMMAND "${linux_render}" --product 5 --set bypass=1 --float "${render_dir}/input.wav")
 add_test(NAME windows.render.windows.demo
          COMMAND vendrel-render --product 5 --set bypass=1 --float "${render_dir}/windows-demo.wav")
-set_tests_properties(windows.render.scratch PROPERTIES FIXTURES_SETUP windows_render_dir)
+set_tests_properties(windows.render.scratch PROPERTIES FIXTURES_SETUP windows_render_scratch)
 set_tests_properties(windows.render.input windows.render.windows.demo PROPERTIES
-    FIXTURES_SETUP windows_render_input FIXTURES_REQUIRED windows_render_dir)
+    FIXTURES_SETUP windows_render_input FIXTURES_REQUIRED "windows_render_scratch;windows_render_dir")
 foreach(product IN LISTS VENDREL_COMPARED_PRODUCTS)
+    set(settings)
+    foreach(setting IN LISTS compared_settings_${product})
+        list(APPEND settings --set ${setting})
+    endforeach()
     add_test(NAME windows.render.linux.${product}
-             COMMAND "${linux_render}" --product ${product} --float "${render_dir}/input.wav" "${render_dir}/linux-${product}.wav")
+             COMMAND "${linux_render}" --product ${product} ${settings} --float
+                     "${render_dir}/input.wav" "${render_dir}/linux-${product}.wav")
     add_test(NAME windows.render.windows.${product}
-             COMMAND vendrel-render --product ${product} --float "${render_dir}/input.wav" "${render_dir}/windows-${product}.wav")
+             COMMAND vendrel-render --product ${product} ${settings} --float
+                     "${render_dir}/input.wav" "${render_dir}/windows-${product}.wav")
     set_tests_properties(windows.render.linux.${product} windows.render.windows.${product} PROPERTIES
         FIXTURES_SETUP windows_renders FIXTURES_REQUIRED "windows_render_dir;windows_render_input")
 endforeach()
