@@ -55,22 +55,6 @@ void* ModuleLibrary::symbol (const char* name) const
     return handle != nullptr ? (void*) GetProcAddress ((HMODULE) handle, name) : nullptr;
 }
 
-bool ModuleLibrary::enter()
-{
-    using InitFn = bool (*)();
-    auto init = reinterpret_cast<InitFn> (symbol ("InitDll"));
-    entered = init != nullptr && init();
-    return entered;
-}
-
-void ModuleLibrary::exit()
-{
-    using ExitFn = bool (*)();
-    if (auto done = reinterpret_cast<ExitFn> (symbol ("ExitDll")); done != nullptr && entered)
-        done();
-    entered = false;
-}
-
 std::set<std::string> exportedSymbols (const std::string& path)
 {
     const auto bytes = readFile (path);
@@ -145,22 +129,6 @@ void* ModuleLibrary::symbol (const char* name) const
     return handle != nullptr ? dlsym (handle, name) : nullptr;
 }
 
-bool ModuleLibrary::enter()
-{
-    using EntryFn = bool (*) (void*);
-    auto entry = reinterpret_cast<EntryFn> (symbol ("ModuleEntry"));
-    entered = entry != nullptr && entry (handle);
-    return entered;
-}
-
-void ModuleLibrary::exit()
-{
-    using ExitFn = bool (*)();
-    if (auto done = reinterpret_cast<ExitFn> (symbol ("ModuleExit")); done != nullptr && entered)
-        done();
-    entered = false;
-}
-
 std::set<std::string> exportedSymbols (const std::string& path)
 {
     const auto bytes = readFile (path);
@@ -195,5 +163,32 @@ std::set<std::string> platformEntryPoints()
 }
 
 #endif
+
+bool ModuleLibrary::enter()
+{
+#if defined(_WIN32)
+    using EntryFn = bool (*)();
+    auto entry = reinterpret_cast<EntryFn> (symbol ("InitDll"));
+    entered = entry != nullptr && entry();
+#else
+    using EntryFn = bool (*) (void*);
+    auto entry = reinterpret_cast<EntryFn> (symbol ("ModuleEntry"));
+    entered = entry != nullptr && entry (handle);
+#endif
+    return entered;
+}
+
+void ModuleLibrary::exit()
+{
+#if defined(_WIN32)
+    constexpr const char* exitName = "ExitDll";
+#else
+    constexpr const char* exitName = "ModuleExit";
+#endif
+    using ExitFn = bool (*)();
+    if (auto done = reinterpret_cast<ExitFn> (symbol (exitName)); done != nullptr && entered)
+        done();
+    entered = false;
+}
 
 } // namespace hosttest
