@@ -71,11 +71,13 @@ get_property(render_tests DIRECTORY PROPERTY TESTS)
 list(FILTER render_tests INCLUDE REGEX "^windows\\.render\\.")
 set_tests_properties(${render_tests} PROPERTIES LABELS windows)
 
+# The Windows-only suite (tests/windows): the render comparison, which needs the renders above,
+# and the impulse-response formats.
 set(VENDREL_SUITE_TEST_PROPERTIES FIXTURES_REQUIRED windows_renders)
-vendrel_add_juce_suite(vendrel_render_comparison_tests windows)
+vendrel_add_juce_suite(vendrel_windows_tests windows)
 unset(VENDREL_SUITE_TEST_PROPERTIES)
 string(REPLACE ";" "," compared "${VENDREL_COMPARED_PRODUCTS}")
-target_compile_definitions(vendrel_render_comparison_tests PRIVATE
+target_compile_definitions(vendrel_windows_tests PRIVATE
     VENDREL_TEST_RENDER_DIR="${render_dir}"
     VENDREL_TEST_COMPARED_PRODUCTS=${compared})
-add_dependencies(vendrel_render_comparison_tests vendrel-render vendrel_wine_prefix)
+add_dependencies(vendrel_windows_tests vendrel-render vendrel_wine_prefix)
