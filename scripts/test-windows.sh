@@ -18,7 +18,13 @@ if [ ! -x build/tools/render/vendrel-render ]; then
     cmake --build build --target vendrel-render
 fi
 
-for preset in windows windows-09; do
+# VENDREL_WINDOWS_09=0 leaves out the second tree (product 9), a third of the stage's time.
+presets=(windows)
+if [ "${VENDREL_WINDOWS_09:-1}" != 0 ]; then
+    presets+=(windows-09)
+fi
+
+for preset in "${presets[@]}"; do
     cmake --preset "$preset"
     cmake --build --preset "$preset"
     "${display[@]}" ctest --preset "$preset"

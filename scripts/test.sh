@@ -10,6 +10,7 @@
 #                             and the Windows build
 #   VENDREL_FUZZ_SECONDS=N    seconds of fuzzing per target (default 60; 0 leaves fuzzing out)
 #   VENDREL_TSAN=0            leaves the tsan tree out
+#   VENDREL_WINDOWS=0         leaves the Windows build out (VENDREL_WINDOWS_09=0: only its product 9 tree)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -35,7 +36,9 @@ for product in product-09 product-61; do
 done
 
 # The Windows module cross-built with MinGW-w64 and tested under Wine (its own script).
-bash scripts/test-windows.sh
+if [ "${VENDREL_WINDOWS:-1}" != 0 ]; then
+  bash scripts/test-windows.sh
+fi
 
 if [ "${VENDREL_SANITIZERS:-1}" = 0 ]; then
   exit 0
