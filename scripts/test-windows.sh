@@ -6,17 +6,17 @@
 # Windows build's renders with the Linux build's for products 5, 9 and 15; then the host suite
 # against the Windows module of product 9, which reports a latency (preset windows-09).
 #
-# The comparison's reference is the default tree's Linux renderer; it is built here if
-# scripts/test.sh has not built it already.
+# The comparison's reference is the default tree's Linux renderer, brought up to date here (after
+# scripts/test.sh's default build there is nothing left to do).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 display=(xvfb-run -a -s "-screen 0 1920x1080x24")
 
-if [ ! -x build/tools/render/vendrel-render ]; then
+if [ ! -f build/CMakeCache.txt ]; then
     cmake --preset default
-    cmake --build build --target vendrel-render
 fi
+cmake --build build --target vendrel-render
 
 # VENDREL_WINDOWS_09=0 leaves out the second tree (product 9), a third of the stage's time.
 presets=(windows)
