@@ -5,20 +5,37 @@
 # with characters no file name can hold replaced), _LV2_KIND (the LV2 class hosts list it under,
 # "lv2:CompressorPlugin", ...) and _DESCRIPTION.
 function(vendrel_query_catalog catalog_id prefix)
-    try_run(query_run query_compile
-        SOURCES
-            "${PROJECT_SOURCE_DIR}/cmake/catalog_query.cpp"
-            "${PROJECT_SOURCE_DIR}/catalog/Catalog.cpp"
-            "${PROJECT_SOURCE_DIR}/catalog/DynamicsCatalog.cpp"
-            "${PROJECT_SOURCE_DIR}/catalog/ColourCatalog.cpp"
-            "${PROJECT_SOURCE_DIR}/catalog/TimeCatalog.cpp"
-            "${PROJECT_SOURCE_DIR}/catalog/InstrumentCatalog.cpp"
-            "${PROJECT_SOURCE_DIR}/catalog/Packaging.cpp"
-        CMAKE_FLAGS "-DINCLUDE_DIRECTORIES=${PROJECT_SOURCE_DIR}"
-        CXX_STANDARD 20
-        COMPILE_OUTPUT_VARIABLE compile_log
-        RUN_OUTPUT_VARIABLE query_output
-        ARGS ${catalog_id})
+    set(query_sources
+        "${PROJECT_SOURCE_DIR}/cmake/catalog_query.cpp"
+        "${PROJECT_SOURCE_DIR}/catalog/Catalog.cpp"
+        "${PROJECT_SOURCE_DIR}/catalog/DynamicsCatalog.cpp"
+        "${PROJECT_SOURCE_DIR}/catalog/ColourCatalog.cpp"
+        "${PROJECT_SOURCE_DIR}/catalog/TimeCatalog.cpp"
+        "${PROJECT_SOURCE_DIR}/catalog/InstrumentCatalog.cpp"
+        "${PROJECT_SOURCE_DIR}/catalog/Packaging.cpp")
+    if(CMAKE_CROSSCOMPILING)
+        # A cross-build's compiler makes programs for the target; the query runs here, so it is
+        # built with the build machine's compiler (the catalog is plain C++ and the same on both).
+        set(query_program "${CMAKE_BINARY_DIR}/CMakeFiles/vendrel_catalog_query")
+        execute_process(
+            COMMAND c++ -std=c++20 -O1 "-I${PROJECT_SOURCE_DIR}" ${query_sources} -o "${query_program}"
+            RESULT_VARIABLE query_status
+            OUTPUT_VARIABLE compile_log ERROR_VARIABLE compile_log)
+        set(query_compile FALSE)
+        if(query_status EQUAL 0)
+            set(query_compile TRUE)
+            execute_process(COMMAND "${query_program}" ${catalog_id}
+                RESULT_VARIABLE query_run OUTPUT_VARIABLE query_output)
+        endif()
+    else()
+        try_run(query_run query_compile
+            SOURCES ${query_sources}
+            CMAKE_FLAGS "-DINCLUDE_DIRECTORIES=${PROJECT_SOURCE_DIR}"
+            CXX_STANDARD 20
+            COMPILE_OUTPUT_VARIABLE compile_log
+            RUN_OUTPUT_VARIABLE query_output
+            ARGS ${catalog_id})
+    endif()
     if(NOT query_compile OR NOT query_run EQUAL 0)
         message(FATAL_ERROR "Cannot read catalog ID ${catalog_id} from the catalog:\n${compile_log}\n${query_output}")
     endif()

@@ -7,6 +7,21 @@ if(VENDREL_CCACHE)
 endif()
 
 find_program(VENDREL_LLD ld.lld)
-if(VENDREL_LLD)
+if(VENDREL_LLD AND NOT MINGW)
     add_link_options(-fuse-ld=lld)
+endif()
+
+if(MINGW)
+    # The module and the test programs carry the C and C++ runtimes and the thread library inside
+    # them, so a Windows host needs no DLL beside the module. Large translation units (the
+    # framework's GUI and hosting modules) exceed the object format's default section count.
+    add_link_options(-static -static-libgcc -static-libstdc++)
+    add_compile_options(-Wa,-mbig-obj)
+endif()
+
+if(MINGW AND CMAKE_CROSSCOMPILING)
+    # Windows programs built here (the tests, the renderer) run under Wine, in a prefix inside the
+    # build tree; CTest starts them through this.
+    find_program(VENDREL_WINE NAMES wine64 wine PATHS /usr/lib/wine REQUIRED)
+    set(CMAKE_CROSSCOMPILING_EMULATOR env "WINEPREFIX=${PROJECT_BINARY_DIR}/wineprefix" WINEDEBUG=-all "${VENDREL_WINE}")
 endif()

@@ -113,7 +113,7 @@ set_property(SOURCE shell/Registration.cpp TARGET_DIRECTORY VendrelPlugin
 target_compile_definitions(VendrelPlugin
     PRIVATE
         # The Standalone program offers JACK next to ALSA (the framework loads libjack at run time).
-        JUCE_JACK=1
+        $<$<NOT:$<BOOL:${WIN32}>>:JUCE_JACK=1>
     PUBLIC
         JucePlugin_LV2URI="${VENDREL_LV2_URI}"
         JUCE_WEB_BROWSER=0
@@ -122,14 +122,23 @@ target_compile_definitions(VendrelPlugin
         JUCE_REPORT_APP_USAGE=0
         JUCE_VST3_CAN_REPLACE_VST2=0
         JUCE_USE_FLAC=1
-        JUCE_USE_OGGVORBIS=1
+        # Ogg Vorbis is read on Linux only: impulse responses come as WAV, AIFF or FLAC, and the
+        # Windows build links no Vorbis library.
+        JUCE_USE_OGGVORBIS=$<IF:$<BOOL:${WIN32}>,0,1>
         # The tests load the built VST3 module through the framework's own VST3 hosting.
         JUCE_PLUGINHOST_VST3=1
         JUCE_MODAL_LOOPS_PERMITTED=0)
 vendrel_confine_product_definitions(VendrelPlugin)
 
-# Debian's framework uses the system codecs and image libraries but does not link them itself.
-pkg_check_modules(VENDREL_CODECS REQUIRED IMPORTED_TARGET flac vorbisenc vorbisfile vorbis ogg zlib libpng libjpeg)
+# Debian's framework uses the system codecs and image libraries but does not link them itself. On
+# Linux they come from the system; the Windows build makes its own (cmake/WindowsDeps.cmake).
+if(WIN32)
+    include(cmake/WindowsDeps.cmake)
+    set(vendrel_codecs vendrel_windows_codecs)
+else()
+    pkg_check_modules(VENDREL_CODECS REQUIRED IMPORTED_TARGET flac vorbisenc vorbisfile vorbis ogg zlib libpng libjpeg)
+    set(vendrel_codecs PkgConfig::VENDREL_CODECS)
+endif()
 
 target_link_libraries(VendrelPlugin
     PRIVATE
@@ -140,7 +149,7 @@ target_link_libraries(VendrelPlugin
         juce::juce_dsp
     PUBLIC
         vendrel_engines
-        PkgConfig::VENDREL_CODECS
+        ${vendrel_codecs}
         juce::juce_recommended_config_flags)
 target_compile_options(VendrelPlugin PRIVATE -Wall -Wextra)
 
@@ -161,8 +170,23 @@ target_sources(VendrelPlugin_VST3 PRIVATE shell/vst3/CompatibilityFactory.cpp)
 target_compile_definitions(VendrelPlugin_VST3 PRIVATE GetPluginFactory=juceGetPluginFactory)
 target_include_directories(VendrelPlugin_VST3 PRIVATE
     "${JUCE_MODULES_DIR}/juce_audio_processors/format_types/VST3_SDK")
-target_link_options(VendrelPlugin_VST3 PRIVATE
-    "-Wl,--version-script=${PROJECT_SOURCE_DIR}/shell/vst3/exports.map")
+if(WIN32)
+    # The module definition file lists the three exports a Windows host calls. The framework's
+    # wrapper marks its functions __declspec(dllexport), its renamed factory function among them,
+    # and the linker would export every such name whatever the definition file says; in that one
+    # translation unit the attribute is turned into a harmless one, so the export table is exactly
+    # the definition file's.
+    target_sources(VendrelPlugin_VST3 PRIVATE shell/vst3/exports.def)
+    # The module's version record: the framework's resource script, written by its juceaide from
+    # the project values (company, description and product name, file and product version
+    # strings, the numeric file version). The framework gives one to applications only.
+    _juce_add_resources_rc(VendrelPlugin VendrelPlugin_VST3)
+    set_source_files_properties("${JUCE_MODULES_DIR}/juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp"
+        TARGET_DIRECTORY VendrelPlugin_VST3 PROPERTIES COMPILE_DEFINITIONS "dllexport=unused")
+else()
+    target_link_options(VendrelPlugin_VST3 PRIVATE
+        "-Wl,--version-script=${PROJECT_SOURCE_DIR}/shell/vst3/exports.map")
+endif()
 # A sanitized module takes the sanitizer's runtime from the program that loads it, so its
 # references to it stay open (the framework links modules with --no-undefined; this comes after).
 if(VENDREL_SANITIZED)

@@ -3,11 +3,14 @@
 # host suite against the built module of a product that changes what the host sees, the engine
 # and shell suites under AddressSanitizer + UndefinedBehaviorSanitizer (asan preset, which also
 # replays the fuzz seeds), a short fuzzing run of every target, and the concurrency suite under
-# ThreadSanitizer.
+# ThreadSanitizer. The Windows module is cross-built and tested under Wine after the host suites
+# (scripts/test-windows.sh).
 #
-#   VENDREL_SANITIZERS=0      only the default build, its suites and the other products' host tests
+#   VENDREL_SANITIZERS=0      only the default build, its suites, the other products' host tests
+#                             and the Windows build
 #   VENDREL_FUZZ_SECONDS=N    seconds of fuzzing per target (default 60; 0 leaves fuzzing out)
 #   VENDREL_TSAN=0            leaves the tsan tree out
+#   VENDREL_WINDOWS=0         leaves the Windows build out (VENDREL_WINDOWS_09=0: only its product 9 tree)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -38,6 +41,11 @@ for product in 09 21 31 38 42 50 53 55 61; do
     "${display[@]}" ctest --preset "product-$product"
     stage "host suite of product $product"
 done
+
+# The Windows module cross-built with MinGW-w64 and tested under Wine (its own script).
+if [ "${VENDREL_WINDOWS:-1}" != 0 ]; then
+  bash scripts/test-windows.sh
+fi
 
 if [ "${VENDREL_SANITIZERS:-1}" = 0 ]; then
   exit 0

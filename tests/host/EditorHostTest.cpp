@@ -1,6 +1,8 @@
 // The editor through the built binary: a host loads the VST3 module, opens the plug-in's window
 // and sees the design size of the build's product (1100 x 581 for Brakka).
 
+#include "HostSupport.h"
+
 #include "catalog/Catalog.h"
 #include "editor/SectionLayout.h"
 #include "shell/Processor.h"
@@ -12,8 +14,8 @@ TEST (EditorThroughTheHost, OpensAtTheDesignSizeOfTheBuildProduct)
 {
     juce::VST3PluginFormat format;
     juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, VENDREL_TEST_VST3_BUNDLE);
-    ASSERT_EQ (types.size(), 1) << VENDREL_TEST_VST3_BUNDLE;
+    format.findAllTypesForFile (types, hosttest::hostedPluginPath());
+    ASSERT_EQ (types.size(), 1) << hosttest::hostedPluginPath();
 
     juce::String error;
     auto instance = format.createInstanceFromDescription (*types[0], 48000.0, 512, error);

@@ -1,8 +1,9 @@
-// The built module as a VST3 host first meets it: the shared object is opened, its entry point
-// called and its factory asked for its classes, exactly as a Linux host does it, with nothing of
-// the framework's hosting code in between.
+// The built module as a VST3 host first meets it: the library is opened, its entry point called
+// and its factory asked for its classes, exactly as a host on this platform does it, with nothing
+// of the framework's hosting code in between.
 
 #include "HostSupport.h"
+#include "ModuleBinary.h"
 
 #include <gtest/gtest.h>
 
@@ -16,13 +17,8 @@
 
 #include <juce_core/juce_core.h>
 
-#include <dlfcn.h>
-#include <elf.h>
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <set>
 #include <string>
 
 using namespace Steinberg;
@@ -91,38 +87,18 @@ std::string hexOfWords (const ClassWords& w)
 }
 
 //==============================================================================
-// The module opened the way a Linux host opens it. It stays loaded for the whole suite.
-class LoadedModule
+// The module opened the way this platform's hosts open it. It stays loaded for the whole suite.
+struct LoadedModule
 {
-public:
-    LoadedModule()
+    LoadedModule() : library (hosttest::moduleBinaryPath())
     {
-        handle = dlopen (hosttest::moduleBinaryPath().c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (handle == nullptr)
-        {
-            error = dlerror();
-            return;
-        }
-        using EntryFn = bool (PLUGIN_API*) (void*);
-        auto entry = reinterpret_cast<EntryFn> (dlsym (handle, "ModuleEntry"));
-        entered = entry != nullptr && entry (handle);
-        getFactory = reinterpret_cast<GetFactoryProc> (dlsym (handle, "GetPluginFactory"));
+        entered = library.enter();
+        getFactory = reinterpret_cast<GetFactoryProc> (library.symbol ("GetPluginFactory"));
     }
 
-    ~LoadedModule()
-    {
-        if (handle == nullptr)
-            return;
-        using ExitFn = bool (PLUGIN_API*)();
-        if (auto exit = reinterpret_cast<ExitFn> (dlsym (handle, "ModuleExit")); exit != nullptr && entered)
-            exit();
-        dlclose (handle);
-    }
-
-    void* handle = nullptr;
+    hosttest::ModuleLibrary library;
     bool entered = false;
     GetFactoryProc getFactory = nullptr;
-    std::string error;
 };
 
 class ModuleFactory : public ::testing::Test
@@ -137,8 +113,8 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_NE (module->handle, nullptr) << module->error;
-        ASSERT_TRUE (module->entered) << "ModuleEntry is missing or returned false";
+        ASSERT_TRUE (module->library.isOpen()) << module->library.error;
+        ASSERT_TRUE (module->entered) << "the module's entry function is missing or returned false";
         ASSERT_NE (module->getFactory, nullptr);
         factory = module->getFactory();
         ASSERT_NE (factory, nullptr);
@@ -161,45 +137,11 @@ protected:
     IPluginFactory3* factory3 = nullptr;
 };
 
-//==============================================================================
-// The names a host can look up in the module's dynamic symbol table: defined, global or weak,
-// and not hidden. Read straight from the ELF file, so nothing the module hides is missed.
-std::set<std::string> exportedSymbols (const std::string& path)
+TEST (ModuleExports, ExactlyThePlatformsThreeEntryPoints)
 {
-    std::ifstream in (path, std::ios::binary);
-    const std::string bytes ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
-    std::set<std::string> names;
-    if (bytes.size() < sizeof (Elf64_Ehdr) || std::memcmp (bytes.data(), ELFMAG, SELFMAG) != 0)
-        return names;
-
-    const auto* header = reinterpret_cast<const Elf64_Ehdr*> (bytes.data());
-    const auto* sections = reinterpret_cast<const Elf64_Shdr*> (bytes.data() + header->e_shoff);
-    for (int s = 0; s < header->e_shnum; ++s)
-    {
-        if (sections[s].sh_type != SHT_DYNSYM)
-            continue;
-        const char* strings = bytes.data() + sections[sections[s].sh_link].sh_offset;
-        const auto* symbols = reinterpret_cast<const Elf64_Sym*> (bytes.data() + sections[s].sh_offset);
-        const auto count = sections[s].sh_size / sizeof (Elf64_Sym);
-        for (std::size_t i = 0; i < count; ++i)
-        {
-            const auto binding = ELF64_ST_BIND (symbols[i].st_info);
-            const auto visibility = ELF64_ST_VISIBILITY (symbols[i].st_other);
-            if (symbols[i].st_shndx != SHN_UNDEF && (binding == STB_GLOBAL || binding == STB_WEAK)
-                && visibility == STV_DEFAULT)
-                names.insert (strings + symbols[i].st_name);
-        }
-    }
-    return names;
+    EXPECT_EQ (hosttest::exportedSymbols (hosttest::moduleBinaryPath()), hosttest::platformEntryPoints());
 }
 
-TEST (ModuleExports, ExactlyTheThreeLinuxEntryPoints)
-{
-    const std::set<std::string> expected { "GetPluginFactory", "ModuleEntry", "ModuleExit" };
-    EXPECT_EQ (exportedSymbols (hosttest::moduleBinaryPath()), expected);
-}
-
-//==============================================================================
 TEST_F (ModuleFactory, FactoryInfo)
 {
     PFactoryInfo info;
@@ -261,19 +203,26 @@ TEST_F (ModuleFactory, ListsTheThreeClassesInOrderInAllThreeForms)
 
 TEST_F (ModuleFactory, ClassIdBytesOnThisPlatform)
 {
-    // Linux lays the four words out big-endian, one after the other (Windows would use the
-    // COM layout instead): "Vdrl" and "Vb05" appear as plain characters in the last 8 bytes.
+    // Linux lays the four words out big-endian, one after the other. Windows uses the COM
+    // layout: the first word little-endian, the second word's two 16-bit halves swapped and each
+    // little-endian, the last two words big-endian. Either way "Vdrl" and the plug-in code
+    // appear as plain characters in the last 8 bytes.
     const auto words = expectedWords (expectedClasses[0]);
     PClassInfo info;
     ASSERT_EQ (factory->getClassInfo (0, &info), kResultOk);
-#if ! COM_COMPATIBLE
     unsigned char expected[16];
     for (int w = 0; w < 4; ++w)
         for (int b = 0; b < 4; ++b)
             expected[w * 4 + b] = (unsigned char) (words.words[w] >> (24 - 8 * b));
+#if COM_COMPATIBLE
+    const unsigned char first[8] = { (unsigned char) words.words[0], (unsigned char) (words.words[0] >> 8),
+                                     (unsigned char) (words.words[0] >> 16), (unsigned char) (words.words[0] >> 24),
+                                     (unsigned char) (words.words[1] >> 16), (unsigned char) (words.words[1] >> 24),
+                                     (unsigned char) words.words[1], (unsigned char) (words.words[1] >> 8) };
+    std::memcpy (expected, first, sizeof (first));
+#endif
     EXPECT_EQ (std::memcmp (info.cid, expected, 16), 0);
     EXPECT_EQ (std::memcmp (info.cid + 8, "Vdrl", 4), 0);
-#endif
     FUID::String text {};
     FUID::fromTUID (info.cid).toString (text);
     EXPECT_EQ (std::string (text), hexOfWords (words));

@@ -6,8 +6,8 @@
 
 namespace juce
 {
-// The framework's Linux message dispatch: one pass over the event loop's file descriptors (the
-// same call its own dispatch loop makes, which this build leaves out with modal loops).
+// The framework's message dispatch: one pass over the platform's event queue (the same call its
+// own dispatch loop makes, which this build leaves out with modal loops).
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 }
 
@@ -50,10 +50,24 @@ std::string bundlePath()
 std::string moduleBinaryPath()
 {
     const juce::File bundle (bundlePath());
+#if JUCE_WINDOWS
+    return bundle.getChildFile ("Contents/x86_64-win")
+        .getChildFile (bundle.getFileName())
+#else
     return bundle.getChildFile ("Contents/x86_64-linux")
         .getChildFile (bundle.getFileNameWithoutExtension() + ".so")
+#endif
         .getFullPathName()
         .toStdString();
+}
+
+std::string hostedPluginPath()
+{
+#if JUCE_WINDOWS
+    return moduleBinaryPath();
+#else
+    return bundlePath();
+#endif
 }
 
 void runHostEventLoop (int milliseconds)

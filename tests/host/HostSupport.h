@@ -34,9 +34,15 @@ constexpr std::uint32_t manufacturerCode = 0x5664726C; // 'Vdrl'
 
 const ExpectedBuild& expectedBuild();
 
-// The bundle "<name>.vst3" and the shared object inside it that a Linux host loads.
+// The bundle "<name>.vst3" and the library inside it that a host loads: the shared object in
+// Contents/x86_64-linux on Linux, the DLL in Contents/x86_64-win on Windows.
 std::string bundlePath();
 std::string moduleBinaryPath();
+
+// What the framework's VST3 hosting is given to load: the bundle on Linux; on Windows the module
+// file inside it, since this framework version's Windows hosting opens the path it is given as
+// the library itself (hosts that know the bundle layout open that same file).
+std::string hostedPluginPath();
 
 // Runs the host's event loop for a while. A module tells the host about changes (its latency
 // after prepareToPlay, say) with restartComponent, which the module's framework posts to its

@@ -24,7 +24,7 @@ constexpr int maxBlock = 512;
 std::unique_ptr<juce::PluginDescription> describeBundle (juce::VST3PluginFormat& format)
 {
     juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, hosttest::bundlePath());
+    format.findAllTypesForFile (found, hosttest::hostedPluginPath());
     if (found.size() != 1)
         return nullptr;
     return std::make_unique<juce::PluginDescription> (*found[0]);
@@ -36,7 +36,7 @@ protected:
     void SetUp() override
     {
         description = describeBundle (format);
-        ASSERT_NE (description, nullptr) << "the host does not list exactly one plug-in in " << hosttest::bundlePath();
+        ASSERT_NE (description, nullptr) << "the host does not list exactly one plug-in in " << hosttest::hostedPluginPath();
     }
 
     std::unique_ptr<juce::AudioPluginInstance> load()

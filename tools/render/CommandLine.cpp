@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "DemoSignal.h"
+#include "ReplaceFile.h"
 #include "Renderer.h"
 #include "shell/AudioFileLimits.h"
 #include "shell/Utf8.h"
@@ -529,9 +530,8 @@ std::optional<Failure> renderToFile (const Options& options, Console& console)
     if (check == nullptr || check->lengthInSamples != source.frames || (int) check->numChannels != source.channels)
         return Failure { exitFailure, "cannot write " + options.output + ": the file on disk is incomplete (is the disk full?)" };
 
-    // rename() replaces the target in one step (the framework's move deletes it first).
-    if (std::rename (temporary.getFile().getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
-        return Failure { exitFailure, "cannot replace " + options.output + ": " + juce::String (std::strerror (errno)) };
+    if (const auto error = replaceFile (temporary.getFile(), target); error.isNotEmpty())
+        return Failure { exitFailure, "cannot replace " + options.output + ": " + error };
 
     printSummary (console.out, processor, options, source, figures, bits);
     if (clipped > 0)
