@@ -43,6 +43,8 @@
 #define VENDREL_FASTMATH_SSE2 1
 #endif
 
+#include "CpuFeatures.h"
+
 namespace vendrelsuite::fp
 {
 
@@ -449,6 +451,160 @@ inline float expm1ToFloat (double a) noexcept
     if (detail::nearHalfway (m, detail::tanhTolerance)) [[unlikely]]
         return detail::expm1Libm (a);
     return (float) m;
+}
+
+#if VENDREL_HAS_AVX2_KERNELS
+namespace detail
+{
+
+// The four-lane forms for the arrays below (AVX2, chosen at run time): the scalar
+// approximations' IEEE operations in the same order, lane by lane, so every lane is bit for bit
+// the scalar double. No FMA: -ffp-contract=off keeps each multiply and add rounded on its own.
+__attribute__ ((target ("avx2"))) inline __m256d expm1Series4 (__m256d r) noexcept
+{
+    const __m256d r2 = _mm256_mul_pd (r, r);
+    const __m256d low = _mm256_add_pd (_mm256_set1_pd (0.5), _mm256_mul_pd (r, _mm256_set1_pd (series3)));
+    const __m256d high = _mm256_add_pd (_mm256_set1_pd (series4), _mm256_mul_pd (r, _mm256_set1_pd (series5)));
+    return _mm256_add_pd (r, _mm256_mul_pd (r2, _mm256_add_pd (low, _mm256_mul_pd (r2, high))));
+}
+
+// scaleBits on four lanes: 2^(j/64) from the table, scaled by 2^h.
+__attribute__ ((target ("avx2"))) inline __m256d scale4 (__m256d shifted) noexcept
+{
+    const __m256i bits = _mm256_castpd_si256 (shifted);
+    const __m256i j = _mm256_and_si256 (bits, _mm256_set1_epi64x (63));
+    const __m256i table = _mm256_castpd_si256 (_mm256_i64gather_pd (exp2Table, j, 8));
+    return _mm256_castsi256_pd (_mm256_add_epi64 (table, _mm256_slli_epi64 (_mm256_sub_epi64 (bits, j), 46)));
+}
+
+__attribute__ ((target ("avx2"))) inline __m256d tanhApproximation4 (__m256d ax) noexcept
+{
+    const __m256d shifter = _mm256_set1_pd (roundingShifter);
+    const __m256d z = _mm256_mul_pd (_mm256_set1_pd (-2.0), ax);
+    const __m256d shifted = _mm256_add_pd (_mm256_mul_pd (ax, _mm256_set1_pd (minus128OverLn2)), shifter);
+    const __m256d kd = _mm256_sub_pd (shifted, shifter);
+    const __m256d r = _mm256_sub_pd (_mm256_sub_pd (z, _mm256_mul_pd (kd, _mm256_set1_pd (ln2Over64Hi))), _mm256_mul_pd (kd, _mm256_set1_pd (ln2Over64Lo)));
+    const __m256d scale = scale4 (shifted);
+    const __m256d m = _mm256_add_pd (_mm256_sub_pd (scale, _mm256_set1_pd (1.0)), _mm256_mul_pd (scale, expm1Series4 (r)));
+    return _mm256_div_pd (_mm256_xor_pd (m, _mm256_set1_pd (-0.0)), _mm256_add_pd (_mm256_set1_pd (2.0), m));
+}
+
+// expApproximation on four lanes (expSplit with hi = x, lo = 0).
+__attribute__ ((target ("avx2"))) inline __m256d expApproximation4 (__m256d x) noexcept
+{
+    const __m256d shifter = _mm256_set1_pd (roundingShifter);
+    const __m256d shifted = _mm256_add_pd (_mm256_mul_pd (x, _mm256_set1_pd (sixtyFourOverLn2)), shifter);
+    const __m256d kd = _mm256_sub_pd (shifted, shifter);
+    const __m256d r = _mm256_add_pd (_mm256_sub_pd (x, _mm256_mul_pd (kd, _mm256_set1_pd (ln2Over64Hi))),
+                                     _mm256_sub_pd (_mm256_setzero_pd(), _mm256_mul_pd (kd, _mm256_set1_pd (ln2Over64Lo))));
+    const __m256d scale = scale4 (shifted);
+    return _mm256_add_pd (scale, _mm256_mul_pd (scale, expm1Series4 (r)));
+}
+
+// Lanes whose double lies within `ulps` of a point halfway between two floats (nearHalfway,
+// on the low 29 bits of each lane), as a 4-bit mask.
+__attribute__ ((target ("avx2"))) inline int nearHalfway4 (__m256d a, std::uint32_t ulps) noexcept
+{
+    const __m256i d = _mm256_sub_epi64 (_mm256_and_si256 (_mm256_castpd_si256 (a), _mm256_set1_epi64x (0x1fffffff)),
+                                        _mm256_set1_epi64x ((long long) (0x10000000u - ulps)));
+    const __m256i near = _mm256_andnot_si256 (_mm256_cmpgt_epi64 (d, _mm256_set1_epi64x (2 * (long long) ulps)),
+                                              _mm256_cmpgt_epi64 (d, _mm256_set1_epi64x (-1)));
+    return _mm256_movemask_pd (_mm256_castsi256_pd (near));
+}
+
+// tanhf on x[0..n), n a multiple of 4, in place. Lanes the fast path cannot settle (tiny,
+// NaN, next to a halfway point) are redone by the scalar tanhf, which settles them as it
+// always does; every other lane is the scalar fast path's float.
+__attribute__ ((target ("avx2"))) inline void tanhfArray4 (float* x, int n) noexcept
+{
+    const __m256d limit = _mm256_set1_pd (9.1);
+    for (int i = 0; i < n; i += 4)
+    {
+        const __m128 in = _mm_loadu_ps (x + i);
+        const __m256d a = _mm256_andnot_pd (_mm256_set1_pd (-0.0), _mm256_cvtps_pd (in));
+        const __m256d usable = _mm256_or_pd (_mm256_cmp_pd (a, _mm256_set1_pd (0x1p-125), _CMP_GE_OQ),
+                                             _mm256_cmp_pd (a, _mm256_setzero_pd(), _CMP_EQ_OQ));
+        // |x| >= 9.1 in double is |x| >= 9.1f in float (9.1f is the first float above 9.1).
+        const __m128 sign = _mm_set1_ps (-0.0f);
+        const __m128 saturated = _mm_cmpge_ps (_mm_andnot_ps (sign, in), _mm_set1_ps (9.1f));
+        const __m256d t = tanhApproximation4 (_mm256_min_pd (a, limit));
+        const int redo = (~_mm256_movemask_pd (usable) | (nearHalfway4 (t, tanhTolerance) & ~_mm_movemask_ps (saturated))) & 15;
+        __m128 f = _mm_blendv_ps (_mm256_cvtpd_ps (t), _mm_set1_ps (1.0f), saturated);
+        f = _mm_or_ps (_mm_andnot_ps (sign, f), _mm_and_ps (sign, in)); // copysign
+        _mm_storeu_ps (x + i, f);
+        if (redo != 0) [[unlikely]]
+        {
+            alignas (16) float original[4];
+            _mm_store_ps (original, in);
+            for (int lane = 0; lane < 4; ++lane)
+                if ((redo >> lane) & 1)
+                    x[i + lane] = tanhf (original[lane]);
+        }
+    }
+}
+
+// expf on x[0..n), n a multiple of 4, in place; lanes outside [-87, 88.5] (NaN included) or
+// next to a halfway point are redone by the scalar expf.
+__attribute__ ((target ("avx2"))) inline void expfArray4 (float* x, int n) noexcept
+{
+    for (int i = 0; i < n; i += 4)
+    {
+        const __m128 in = _mm_loadu_ps (x + i);
+        const __m256d v = _mm256_cvtps_pd (in);
+        const __m256d inRange = _mm256_and_pd (_mm256_cmp_pd (v, _mm256_set1_pd (-87.0), _CMP_GE_OQ),
+                                               _mm256_cmp_pd (v, _mm256_set1_pd (88.5), _CMP_LE_OQ));
+        const int range = _mm256_movemask_pd (inRange);
+        const __m256d a = expApproximation4 (_mm256_and_pd (v, inRange)); // out-of-range lanes compute e^0, unused
+        const int redo = (~range | nearHalfway4 (a, exp10Tolerance)) & 15;
+        _mm_storeu_ps (x + i, _mm256_cvtpd_ps (a));
+        if (redo != 0) [[unlikely]]
+        {
+            alignas (16) float original[4];
+            _mm_store_ps (original, in);
+            for (int lane = 0; lane < 4; ++lane)
+                if ((redo >> lane) & 1)
+                    x[i + lane] = expf (original[lane]);
+        }
+    }
+}
+
+} // namespace detail
+#endif
+
+// tanhf and expf over an array in place, each element exactly the float the scalar function
+// gives: four lanes at a time where the processor has AVX2, the rest one by one (tanhf in pairs).
+inline void tanhf (float* x, int n) noexcept
+{
+    int i = 0;
+#if VENDREL_HAS_AVX2_KERNELS
+    if (processorHasAvx2Fma())
+    {
+        i = n & ~3;
+        detail::tanhfArray4 (x, i);
+    }
+#endif
+    for (; i + 1 < n; i += 2)
+    {
+        const auto pair = tanhf (x[i], x[i + 1]);
+        x[i] = pair.first;
+        x[i + 1] = pair.second;
+    }
+    if (i < n)
+        x[i] = tanhf (x[i]);
+}
+
+inline void expf (float* x, int n) noexcept
+{
+    int i = 0;
+#if VENDREL_HAS_AVX2_KERNELS
+    if (processorHasAvx2Fma())
+    {
+        i = n & ~3;
+        detail::expfArray4 (x, i);
+    }
+#endif
+    for (; i < n; ++i)
+        x[i] = expf (x[i]);
 }
 
 // base^exponent: base 10 (every dB conversion) takes exp10f, any other base the definition.

@@ -22,6 +22,9 @@ inline float tanhf (float x) noexcept { return fast::tanhf (x); }
 using fast::FloatPair;
 inline FloatPair tanhf (float x0, float x1) noexcept { return fast::tanhf (x0, x1); } // two at once, same floats
 inline float expf (float x) noexcept { return fast::expf (x); }
+// In place over an array: each element the float the one-argument form gives.
+inline void tanhf (float* x, int n) noexcept { fast::tanhf (x, n); }
+inline void expf (float* x, int n) noexcept { fast::expf (x, n); }
 inline float expm1ToFloat (double a) noexcept { return fast::expm1ToFloat (a); }
 inline float logf (float x) noexcept { return (float) std::log ((double) x); }
 inline float sinf (float x) noexcept { return (float) std::sin ((double) x); }

@@ -89,7 +89,11 @@ public:
     explicit ColourEngine (int catalogId) noexcept;
 
     void prepare (double rate);
-    void process (float* left, float* right, const float* params) noexcept;
+    // One frame is a run of one: both paths are the same code.
+    void process (float* left, float* right, const float* params) noexcept { processBlock (left, right, 1, params); }
+    // A run of n frames in place with one parameter set: the guard, the coefficients and the
+    // output gain once per run; the shaper products evaluate their curves in batches (see shaperRun).
+    void processBlock (float* left, float* right, int n, const float* params) noexcept;
     int latencySamples() const noexcept { return latency; }
     float meterValue (int) const noexcept { return 0.0f; }
     float gainReduction() const noexcept { return 0.0f; }
@@ -140,21 +144,57 @@ public:
     std::size_t historyWrite = 0;
 
     // The building blocks, per channel c (0 left, 1 right).
-    template <typename Curve>
-    float oversampledShaper (int c, float s, Curve curve) noexcept
+    //
+    // The four-times oversampled shaper over a run, in chunks of up to 64 frames. Per frame,
+    // `input (frame, s)` gives the shaper inputs s[0], s[1] (pre-filters, tape reads) and returns
+    // the dry pair; each channel's input is interpolated linearly from the previous one to four
+    // sub-samples u_k = prev + (s - prev) k/4, k = 1..4. `curve (u, count)` then maps a whole
+    // channel's sub-samples in place (one batch, so the transcendental functions run several
+    // lanes at a time with the same floats), and the sub-samples pass the two decimation
+    // low-passes in order. `finish (c, y)` turns the decimated output into the value the DC
+    // blocker takes; the output stage mixes it with the dry pair. Every filter keeps its own
+    // order of operations, so a run gives the bits of the same frames one at a time.
+    template <typename Input, typename Curve, typename Finish>
+    void shaperRun (float* left, float* right, int n, Input input, Curve curve, Finish finish) noexcept
     {
-        const float previous = osPrev[c];
-        float y1 = os1[c], y2 = os2[c];
-        for (int k = 1; k <= 4; ++k)
+        constexpr int chunk = 64;
+        float u[2][4 * chunk];
+        Pair dry[chunk];
+        for (int start = 0; start < n; start += chunk)
         {
-            const float u = previous + (s - previous) * (float) k * 0.25f;
-            colour::onePoleStep (y1, curve (u), shaperGain);
-            colour::onePoleStep (y2, y1, shaperGain);
+            const int m = std::min (chunk, n - start);
+            for (int i = 0; i < m; ++i)
+            {
+                float s[2];
+                dry[i] = input (intakeFrame (left + start + i, right + start + i), s);
+                for (int c = 0; c < 2; ++c)
+                {
+                    const float previous = osPrev[c];
+                    for (int k = 1; k <= 4; ++k)
+                        u[c][4 * i + k - 1] = previous + (s[c] - previous) * (float) k * 0.25f;
+                    osPrev[c] = s[c];
+                }
+            }
+            curve (u[0], 4 * m);
+            curve (u[1], 4 * m);
+            for (int i = 0; i < m; ++i)
+            {
+                float wet[2];
+                for (int c = 0; c < 2; ++c)
+                {
+                    float y1 = os1[c], y2 = os2[c];
+                    for (int k = 0; k < 4; ++k)
+                    {
+                        colour::onePoleStep (y1, u[c][4 * i + k], shaperGain);
+                        colour::onePoleStep (y2, y1, shaperGain);
+                    }
+                    os1[c] = y1;
+                    os2[c] = y2;
+                    wet[c] = dcBlock (c, finish (c, y2));
+                }
+                output (left + start + i, right + start + i, dry[i], { wet[0], wet[1] });
+            }
         }
-        os1[c] = y1;
-        os2[c] = y2;
-        osPrev[c] = s;
-        return y2;
     }
 
     float dcBlock (int c, float d) noexcept
@@ -185,6 +225,24 @@ private:
         float left, right;
     };
 
+    // One frame's input: the finite pair (non-finite samples become 0) and the pair the models
+    // see, limited to +-1e30.
+    struct Frame
+    {
+        float L, R, xl, xr;
+    };
+
+    // Reads a frame (writing back its finite pair) and advances the modulation clock.
+    Frame intakeFrame (float* left, float* right) noexcept;
+    void guard (const float* params) noexcept;
+    // dry + mix (wet G - dry) into the frame.
+    void output (float* left, float* right, Pair dry, Pair wet) const noexcept
+    {
+        const float m = intake[parameterCount - 1];
+        *left = dry.left + m * (wet.left * outputGain - dry.left);
+        *right = dry.right + m * (wet.right * outputGain - dry.right);
+    }
+
     // The clamped parameter copy of the current sample (see process).
     float intake[maxParameters] {};
 
@@ -199,8 +257,8 @@ private:
     void updateShaperGain() noexcept;
     void makeProceduralCabinet();
 
-    Pair processSaturation (float L, float R, const float* p) noexcept;
-    Pair processTape (float L, float R, const float* p, Pair& dry) noexcept;
+    void saturationRun (float* left, float* right, int n) noexcept;
+    void tapeRun (float* left, float* right, int n) noexcept;
     Pair processLoFi (float L, float R, const float* p) noexcept;
     Pair processVocal (float L, float R, const float* p) noexcept;
     Pair processCabinet (float L, float R, const float* p) noexcept;

@@ -1,10 +1,11 @@
-// The block path against the per-sample path: for every dynamics and time product, at several
-// rates, one engine takes every frame through process and a twin takes the same frames in runs of
+// The block path against the per-sample path: for every dynamics, time and colour product
+// (pitch included), at several rates, one engine takes every frame through process and a twin takes the same frames in runs of
 // random length through processBlock, each run with one snapshot that moves from run to run.
 // Outputs, gain reduction and meters must agree bit for bit after every run. The input has silent
 // stretches (where a kernel may skip idle work) and a non-finite sample; now and then a run holds
 // every parameter at its minimum exactly (where a kernel may skip a modulation of depth 0).
 
+#include "engines/colour/ColourEngine.h"
 #include "engines/dynamics/DynamicsEngine.h"
 #include "engines/time/TimeEngine.h"
 #include "../support/TestSignals.h"
@@ -18,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+using vendrelsuite::ColourEngine;
 using vendrelsuite::DynamicsEngine;
 using vendrelsuite::TimeEngine;
 
@@ -122,4 +124,11 @@ TEST (BlockPath, GivesThePerSampleBitsForEveryTimeProductRateAndSplit)
     for (int id = vendrelsuite::firstCatalogId; id <= vendrelsuite::lastCatalogId; ++id)
         if (vendrelsuite::familyOf (id) == vendrelsuite::Family::time && vendrelsuite::timeHasRow (id))
             expectBlockPathMatchesFrames<TimeEngine> (id);
+}
+
+TEST (BlockPath, GivesThePerSampleBitsForEveryColourProductRateAndSplit)
+{
+    for (int id = vendrelsuite::firstCatalogId; id <= vendrelsuite::lastCatalogId; ++id)
+        if (vendrelsuite::familyOf (id) == vendrelsuite::Family::colour && vendrelsuite::colourHasRow (id))
+            expectBlockPathMatchesFrames<ColourEngine> (id);
 }
