@@ -67,6 +67,45 @@ inline float onePoleStep (float& y, float input, double oneMinusA) noexcept
     return y;
 }
 
+// onePoleStep on both channels at once: two double lanes holding floats, the same operations
+// lane by lane (the NaN test of the flush is "not below": a NaN is kept, as the scalar form keeps it).
+struct StereoPole
+{
+#if VENDREL_FASTMATH_SSE2
+    __m128d y;
+
+    StereoPole (float left, float right) noexcept : y (_mm_cvtps_pd (_mm_setr_ps (left, right, 0.0f, 0.0f))) {}
+
+    // x: two adjacent floats, left then right.
+    void step (const float* x, __m128d oneMinusA) noexcept
+    {
+        step (_mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 ((const __m128i*) x))), oneMinusA);
+    }
+
+    void step (__m128d x, __m128d oneMinusA) noexcept
+    {
+        const __m128d next = _mm_add_pd (y, _mm_mul_pd (oneMinusA, _mm_sub_pd (x, y)));
+        const __m128d keep = _mm_cmpnlt_pd (_mm_andnot_pd (_mm_set1_pd (-0.0), next), _mm_set1_pd (flushThreshold));
+        y = _mm_and_pd (_mm_cvtps_pd (_mm_cvtpd_ps (next)), keep);
+    }
+
+    // The two floats, left then right.
+    void store (float* out) const noexcept { _mm_storel_epi64 ((__m128i*) out, _mm_castps_si128 (_mm_cvtpd_ps (y))); }
+    static __m128d coefficient (double oneMinusA) noexcept { return _mm_set1_pd (oneMinusA); }
+#else
+    float y[2];
+
+    StereoPole (float left, float right) noexcept : y { left, right } {}
+    void step (const float* x, double oneMinusA) noexcept
+    {
+        onePoleStep (y[0], x[0], oneMinusA);
+        onePoleStep (y[1], x[1], oneMinusA);
+    }
+    void store (float* out) const noexcept { out[0] = y[0]; out[1] = y[1]; }
+    static double coefficient (double oneMinusA) noexcept { return oneMinusA; }
+#endif
+};
+
 // Linear-interpolating read of a ring at the fractional position q (the write position minus a
 // delay). The interpolation runs in double (q and its fraction are doubles) and rounds once.
 inline float delayRead (const std::vector<float>& line, double q) noexcept
@@ -145,21 +184,25 @@ public:
 
     // The building blocks, per channel c (0 left, 1 right).
     //
-    // The four-times oversampled shaper over a run, in chunks of up to 64 frames. Per frame,
-    // `input (frame, s)` gives the shaper inputs s[0], s[1] (pre-filters, tape reads) and returns
-    // the dry pair; each channel's input is interpolated linearly from the previous one to four
-    // sub-samples u_k = prev + (s - prev) k/4, k = 1..4. `curve (u, count)` then maps a whole
-    // channel's sub-samples in place (one batch, so the transcendental functions run several
-    // lanes at a time with the same floats), and the sub-samples pass the two decimation
-    // low-passes in order. `finish (c, y)` turns the decimated output into the value the DC
-    // blocker takes; the output stage mixes it with the dry pair. Every filter keeps its own
-    // order of operations, so a run gives the bits of the same frames one at a time.
+    // The four-times oversampled shaper over a run, in chunks of up to `shaperChunk` frames. Per
+    // frame, `input (frame, s)` gives the shaper inputs s[0], s[1] (pre-filters, tape reads) and
+    // returns the dry pair; each channel's input is interpolated linearly from the previous one
+    // to four sub-samples u_k = prev + (s - prev) k/4, k = 1..4. `curve (u, count)` then maps
+    // the chunk's sub-samples of both channels in place (one batch, so the transcendental
+    // functions run several lanes at a time with the same floats), and the sub-samples pass the
+    // two decimation low-passes in order, both channels side by side. `finish (c, y)` turns the
+    // decimated output into the value the DC blocker takes; the output stage mixes it with the
+    // dry pair. Every filter keeps its own order of operations, so a run gives the bits of the
+    // same frames one at a time.
+    static constexpr int shaperChunk = 64;
     template <typename Input, typename Curve, typename Finish>
     void shaperRun (float* left, float* right, int n, Input input, Curve curve, Finish finish) noexcept
     {
-        constexpr int chunk = 64;
-        float u[2][4 * chunk];
+        constexpr int chunk = shaperChunk;
+        float u[8 * chunk]; // sub-sample k of frame i: left at 8 i + 2 k, right just after
         Pair dry[chunk];
+        colour::StereoPole y1 (os1[0], os1[1]), y2 (os2[0], os2[1]);
+        const auto gain = colour::StereoPole::coefficient (shaperGain);
         for (int start = 0; start < n; start += chunk)
         {
             const int m = std::min (chunk, n - start);
@@ -171,30 +214,27 @@ public:
                 {
                     const float previous = osPrev[c];
                     for (int k = 1; k <= 4; ++k)
-                        u[c][4 * i + k - 1] = previous + (s[c] - previous) * (float) k * 0.25f;
+                        u[8 * i + 2 * (k - 1) + c] = previous + (s[c] - previous) * (float) k * 0.25f;
                     osPrev[c] = s[c];
                 }
             }
-            curve (u[0], 4 * m);
-            curve (u[1], 4 * m);
+            curve (u, 8 * m);
             for (int i = 0; i < m; ++i)
             {
-                float wet[2];
-                for (int c = 0; c < 2; ++c)
+                for (int k = 0; k < 4; ++k)
                 {
-                    float y1 = os1[c], y2 = os2[c];
-                    for (int k = 0; k < 4; ++k)
-                    {
-                        colour::onePoleStep (y1, u[c][4 * i + k], shaperGain);
-                        colour::onePoleStep (y2, y1, shaperGain);
-                    }
-                    os1[c] = y1;
-                    os2[c] = y2;
-                    wet[c] = dcBlock (c, finish (c, y2));
+                    y1.step (u + 8 * i + 2 * k, gain);
+                    y2.step (y1.y, gain);
                 }
+                float decimated[2], wet[2];
+                y2.store (decimated);
+                for (int c = 0; c < 2; ++c)
+                    wet[c] = dcBlock (c, finish (c, decimated[c]));
                 output (left + start + i, right + start + i, dry[i], { wet[0], wet[1] });
             }
         }
+        y1.store (os1);
+        y2.store (os2);
     }
 
     float dcBlock (int c, float d) noexcept

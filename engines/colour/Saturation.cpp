@@ -149,7 +149,7 @@ void ColourEngine::saturationRun (float* left, float* right, int n) noexcept
             // v = g u; v >= 0 gives 1 - e^-v, v < 0 gives -symmetry (1 - e^(v / symmetry)).
             const auto diode = [&] (float* u, int count)
             {
-                float v[4 * 64];
+                float v[8 * shaperChunk];
                 for (int k = 0; k < count; ++k)
                 {
                     v[k] = g * u[k];
