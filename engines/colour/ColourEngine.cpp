@@ -125,6 +125,9 @@ void ColourEngine::processBlock (float* left, float* right, int n, const float* 
         case 22: case 24: case 25: case 26: case 27: case 28: case 29: case 52: case 54:
             saturationRun (left, right, n);
             return;
+        case 53:
+            cabinetRun (left, right, n);
+            return;
         default:
             break;
     }
@@ -141,7 +144,6 @@ void ColourEngine::processBlock (float* left, float* right, int n, const float* 
         {
             case 30: wet = processLoFi (f.xl, f.xr, p); break;
             case 49: wet = processVocal (f.xl, f.xr, p); break;
-            case 53: wet = processCabinet (f.xl, f.xr, p); break;
             case 50: case 51: wet = processPitch (f.xl, f.xr, p, dry); break;
             default: break;
         }

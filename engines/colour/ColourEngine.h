@@ -120,6 +120,20 @@ inline float delayRead (const std::vector<float>& line, double q) noexcept
     return (float) (a + (q - whole) * ((double) line[next] - a));
 }
 
+// The cabinet's lane sums for `frames` consecutive frames over a double window: frame f sums
+// x[f + k] h[k], k < n (n a multiple of 8), in the eight lanes of ColourEngine::convolve, and
+// rounds each channel's total to float. `fastest` takes AVX2 where the processor has it, else
+// SSE2; the others pin a form (the tests hold every form to the same bits).
+enum class WindowKernel
+{
+    fastest,
+    sse2,
+    portable
+};
+
+void windowConvolution (const double* xl, const double* xr, const double* h, std::size_t n, int frames, float* left, float* right,
+                        WindowKernel kernel = WindowKernel::fastest) noexcept;
+
 } // namespace colour
 
 class ColourEngine
@@ -180,6 +194,9 @@ public:
     std::vector<float> impulseResponse;
     std::vector<double> reversedResponse;
     float history[2][2 * historyLength] {};
+    // A run's inputs in double: the 2048 inputs before the chunk, then the chunk's own (see cabinetRun).
+    static constexpr int cabinetChunk = 64;
+    double window[2][historyLength + cabinetChunk] {};
     std::size_t historyWrite = 0;
 
     // The building blocks, per channel c (0 left, 1 right).
@@ -302,6 +319,10 @@ private:
     Pair processLoFi (float L, float R, const float* p) noexcept;
     Pair processVocal (float L, float R, const float* p) noexcept;
     Pair processCabinet (float L, float R, const float* p) noexcept;
+    void cabinetRun (float* left, float* right, int n) noexcept;
+    void writeHistory (float L, float R) noexcept;
+    // Low cut, high cut and the reflections after the convolution c of one frame.
+    Pair cabinetTail (const float (&c)[2], const float* p) noexcept;
     Pair processPitch (float L, float R, const float* p, Pair& dry) noexcept;
 };
 
