@@ -6,6 +6,8 @@
 // DC blocker; or a modulated tape delay, a sample-and-hold, a level-driven vocal EQ, a
 // convolution, a pitch tracker driving splice shifters) ending in the shared output stage
 // dry + mix (wet gain - dry). IDs without a catalog row pass audio through untouched.
+// processBlock runs these paths over a run of frames with one parameter set; process is a run
+// of one frame, so the two give the same bits by construction of the run (tests hold them to it).
 
 #include "../../catalog/Catalog.h"
 #include "../Numerics.h"
