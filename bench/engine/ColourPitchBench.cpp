@@ -1,7 +1,8 @@
 // The pitch products 50 Yarrel and 51 Wyncote at 48 kHz, defaults, blocks of 512, on a sung-like
 // tone (six harmonics on 196 Hz with a 5.5 Hz vibrato of half a semitone), so the tracker finds a
 // pitch and the shifters move:
-// - PitchProduct: ns per stereo frame, averaged over a second.
+// - PitchProduct: ns per stereo frame, averaged over a second, each block in one processBlock
+//   call (PitchProductFrames: frame by frame through process).
 // - PitchWorstFrame: every frame timed alone. One frame in 768 runs the tracker's analysis; the
 //   counters give the median over one-second runs of each 768-frame stretch's slowest frame
 //   (analysis_frame_us, the analysis frame without the machine's interruptions) and the slowest
@@ -48,12 +49,14 @@ const SungTone& sungTone()
 
 } // namespace
 
+template <bool wholeBlocks>
 static void PitchProduct (benchmark::State& state)
 {
     vendrelsuite::ColourEngine engine ((int) state.range (0));
-    vendrelbench::runEngineLoop (state, engine, sungTone());
+    vendrelbench::runEngineLoop<wholeBlocks> (state, engine, sungTone());
 }
-BENCHMARK (PitchProduct)->Arg (50)->Arg (51)->Unit (benchmark::kMillisecond);
+BENCHMARK_TEMPLATE (PitchProduct, true)->Name ("PitchProduct")->Arg (50)->Arg (51)->Unit (benchmark::kMillisecond);
+BENCHMARK_TEMPLATE (PitchProduct, false)->Name ("PitchProductFrames")->Arg (50)->Arg (51)->Unit (benchmark::kMillisecond);
 
 static void PitchWorstFrame (benchmark::State& state)
 {

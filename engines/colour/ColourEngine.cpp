@@ -64,7 +64,7 @@ void ColourEngine::prepare (double rate)
         makeProceduralCabinet();
 }
 
-void ColourEngine::process (float* left, float* right, const float* params) noexcept
+ColourEngine::Frame ColourEngine::intakeFrame (float* left, float* right) noexcept
 {
     const float L = fp::finiteOrZero (*left);
     const float R = fp::finiteOrZero (*right);
@@ -75,57 +75,80 @@ void ColourEngine::process (float* left, float* right, const float* params) noex
     if (modulationClock > 1000.0)
         modulationClock -= 1000.0;
 
-    // Unmodelled IDs pass through; so does every ID before its first prepare (no lines yet).
-    if (! modelled || tapeLine[0].empty())
-        return;
-
-    // Parameter guard: the smoothed values arrive inside their ranges from the host parameters,
-    // but a direct caller may send anything. A value outside the product's range is clamped
-    // into it and a non-finite one (or a missing snapshot) takes the default, so no division
-    // by a zero symmetry or softness and no 2^1e30 quantiser can come from a parameter.
-    float* const p = intake;
-    for (int i = 0; i < parameterCount; ++i)
-    {
-        const auto& spec = descriptor.parameters[i];
-        const float v = params != nullptr ? params[i] : spec.defaultValue;
-        p[i] = fp::isFinite (v) ? std::min (spec.maximum, std::max (spec.minimum, v)) : spec.defaultValue;
-    }
-
     // The models see the input limited to +-1e30. A finite sample near the largest float would
     // overflow the curves' arguments (drive times input, fold times input) or the convolution
     // sum to infinity, and the next sub-sample interpolation (infinity minus infinity) would
     // leave NaN in the shaper's memory for good. 1e30 leaves every product's headroom finite.
-    const float xl = std::min (1.0e30f, std::max (-1.0e30f, L));
-    const float xr = std::min (1.0e30f, std::max (-1.0e30f, R));
+    return { L, R, std::min (1.0e30f, std::max (-1.0e30f, L)), std::min (1.0e30f, std::max (-1.0e30f, R)) };
+}
 
-    Pair dry { L, R };
-    Pair wet { 0.0f, 0.0f };
-    switch (id)
+void ColourEngine::guard (const float* params) noexcept
+{
+    // Parameter guard: the smoothed values arrive inside their ranges from the host parameters,
+    // but a direct caller may send anything. A value outside the product's range is clamped
+    // into it and a non-finite one (or a missing snapshot) takes the default, so no division
+    // by a zero symmetry or softness and no 2^1e30 quantiser can come from a parameter.
+    for (int i = 0; i < parameterCount; ++i)
     {
-        case 21: case 23:
-            wet = processTape (xl, xr, p, dry);
-            break;
-        case 22: case 24: case 25: case 26: case 27: case 28: case 29: case 52: case 54:
-            wet = processSaturation (xl, xr, p);
-            break;
-        case 30: wet = processLoFi (xl, xr, p); break;
-        case 49: wet = processVocal (xl, xr, p); break;
-        case 53: wet = processCabinet (xl, xr, p); break;
-        case 50: case 51: wet = processPitch (xl, xr, p, dry); break;
-        default: wet = dry; break;
+        const auto& spec = descriptor.parameters[i];
+        const float v = params != nullptr ? params[i] : spec.defaultValue;
+        intake[i] = fp::isFinite (v) ? std::min (spec.maximum, std::max (spec.minimum, v)) : spec.defaultValue;
     }
 
-    // Output stage: dry + mix (wet G - dry) with G = dB(output); for the tape and pitch products
-    // the dry pair is the input delayed by the latency, so mix 0 returns exactly what the host expects.
-    const float outputDbValue = p[parameterCount - 2];
+    // The output gain G = dB(output), recomputed only when the value moves.
+    const float outputDbValue = intake[parameterCount - 2];
     if (outputDbValue != outputDb)
     {
         outputDb = outputDbValue;
         outputGain = fp::powf (10.0f, outputDbValue * 0.05f);
     }
-    const float m = p[parameterCount - 1];
-    *left = dry.left + m * (wet.left * outputGain - dry.left);
-    *right = dry.right + m * (wet.right * outputGain - dry.right);
+}
+
+void ColourEngine::processBlock (float* left, float* right, int n, const float* params) noexcept
+{
+    // Unmodelled IDs pass through; so does every ID before its first prepare (no lines yet).
+    if (! modelled || tapeLine[0].empty())
+    {
+        for (int i = 0; i < n; ++i)
+            intakeFrame (left + i, right + i);
+        return;
+    }
+
+    // The parameter set is the run's, so one guard serves every frame.
+    guard (params);
+    const float* const p = intake;
+    switch (id)
+    {
+        case 21: case 23:
+            tapeRun (left, right, n);
+            return;
+        case 22: case 24: case 25: case 26: case 27: case 28: case 29: case 52: case 54:
+            saturationRun (left, right, n);
+            return;
+        case 53:
+            cabinetRun (left, right, n);
+            return;
+        default:
+            break;
+    }
+
+    // The products without a shaper, frame by frame. Output stage: dry + mix (wet G - dry); for
+    // the tape and pitch products the dry pair is the input delayed by the latency, so mix 0
+    // returns exactly what the host expects.
+    for (int i = 0; i < n; ++i)
+    {
+        const Frame f = intakeFrame (left + i, right + i);
+        Pair dry { f.L, f.R };
+        Pair wet = dry;
+        switch (id)
+        {
+            case 30: wet = processLoFi (f.xl, f.xr, p); break;
+            case 49: wet = processVocal (f.xl, f.xr, p); break;
+            case 50: case 51: wet = processPitch (f.xl, f.xr, p, dry); break;
+            default: break;
+        }
+        output (left + i, right + i, dry, wet);
+    }
 }
 
 } // namespace vendrelsuite

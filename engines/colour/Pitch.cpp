@@ -195,7 +195,7 @@ ColourEngine::Pair ColourEngine::processPitch (float L, float R, const float* p,
     tracker.push (L, R);
     pitchLine[0][pitchWrite] = L;
     pitchLine[1][pitchWrite] = R;
-    const colour::LinePosition dryAt ((double) pitchWrite - (double) latency, pitchLine[0].size());
+    const colour::LinePosition dryAt (pitchWrite, (std::size_t) latency, pitchLine[0].size());
     const float delayed[2] { dryAt (pitchLine[0]), dryAt (pitchLine[1]) };
 
     // The input's note as a fractional MIDI note; 60 when no pitch is heard. From it, the target

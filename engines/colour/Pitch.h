@@ -98,6 +98,13 @@ struct LinePosition
         fraction = q - whole;
     }
 
+    // A whole number of samples back from the write position w (delay d < length): the
+    // position the double form gives for q = w - d, with fraction +0, without the floor.
+    LinePosition (std::size_t w, std::size_t d, std::size_t length) noexcept
+        : i (w >= d ? w - d : w + length - d), next (i + 1 == length ? 0 : i + 1), fraction (0.0)
+    {
+    }
+
     float operator() (const std::vector<float>& line) const noexcept
     {
         const double a = (double) line[i];

@@ -1,5 +1,5 @@
-// The block path against the per-sample path: for every dynamics and time product, at several
-// rates, one engine takes every frame through process and a twin takes the same frames in runs of
+// The block path against the per-sample path: for every dynamics, time and colour product
+// (pitch included), at several rates, one engine takes every frame through process and a twin takes the same frames in runs of
 // random length through processBlock, each run with one snapshot that moves from run to run.
 // Outputs, gain reduction and meters must agree bit for bit after every run. The input has silent
 // stretches (where a kernel may skip idle work) and a non-finite sample; now and then a run holds
@@ -8,6 +8,7 @@
 // always, AVX2 where it has it.
 
 #include "engines/FastMathLanes.h"
+#include "engines/colour/ColourEngine.h"
 #include "engines/dynamics/DynamicsEngine.h"
 #include "engines/time/TimeEngine.h"
 #include "../support/TestSignals.h"
@@ -21,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+using vendrelsuite::ColourEngine;
 using vendrelsuite::DynamicsEngine;
 using vendrelsuite::TimeEngine;
 
@@ -141,4 +143,11 @@ TEST (BlockPath, GivesThePerSampleBitsForEveryTimeProductRateAndSplit)
     for (int id = vendrelsuite::firstCatalogId; id <= vendrelsuite::lastCatalogId; ++id)
         if (vendrelsuite::familyOf (id) == vendrelsuite::Family::time && vendrelsuite::timeHasRow (id))
             expectBlockPathMatchesFrames<TimeEngine> (id);
+}
+
+TEST (BlockPath, GivesThePerSampleBitsForEveryColourProductRateAndSplit)
+{
+    for (int id = vendrelsuite::firstCatalogId; id <= vendrelsuite::lastCatalogId; ++id)
+        if (vendrelsuite::familyOf (id) == vendrelsuite::Family::colour && vendrelsuite::colourHasRow (id))
+            expectBlockPathMatchesFrames<ColourEngine> (id);
 }

@@ -177,6 +177,86 @@ TEST_F (Cabinet, FullLengthConvolutionIsWithinOneStepOfTheSequentialDoubleSum)
     EXPECT_LT (differing, 20); // rounding ties aside, the same float
 }
 
+// The run kernel widens each chunk's inputs into a double window and sums two frames at a time
+// (AVX2) or one (SSE2, portable); each form must give the per-frame convolution's floats, for a
+// full 2048-tap response and for a short one that is not a whole number of lane groups.
+TEST_F (Cabinet, EveryConvolutionFormAndRunLengthGivesTheFrameByFrameFloats)
+{
+    std::uint32_t s = 7u;
+    auto next = [&s] { s = s * 1664525u + 1013904223u; return (float) (s >> 8) / 8388608.0f - 1.0f; };
+    for (std::size_t taps : { std::size_t (2048), std::size_t (301) })
+    {
+        SCOPED_TRACE (taps);
+        std::vector<float> h (taps);
+        for (size_t i = 0; i < h.size(); ++i)
+            h[i] = next() * (float) std::exp (-0.002 * (double) i);
+
+        // The kernels directly, against convolve over the same history, frame by frame.
+        ColourEngine e (53);
+        e.loadImpulseResponse (h);
+        const std::size_t n = ColourEngine::historyLength;
+        const int frames = 37;
+        std::vector<float> want[2];
+        for (std::size_t i = 0; i < n; ++i)
+            for (int c = 0; c < 2; ++c)
+                e.history[c][i] = e.history[c][i + n] = next();
+        std::vector<double> windows[2] { std::vector<double> (n + (std::size_t) frames), std::vector<double> (n + (std::size_t) frames) };
+        for (int c = 0; c < 2; ++c)
+            for (std::size_t i = 0; i < n; ++i)
+                windows[c][i] = (double) e.history[c][i];
+        for (int f = 0; f < frames; ++f)
+        {
+            for (int c = 0; c < 2; ++c)
+            {
+                const float x = next();
+                windows[c][n + (std::size_t) f] = (double) x;
+                e.history[c][e.historyWrite] = e.history[c][e.historyWrite + n] = x;
+            }
+            float l, r;
+            e.convolve (l, r);
+            want[0].push_back (l);
+            want[1].push_back (r);
+            e.historyWrite = (e.historyWrite + 1) & (n - 1);
+        }
+        const std::size_t padded = e.reversedResponse.size();
+        using vendrelsuite::colour::WindowKernel;
+        for (auto kernel : { WindowKernel::fastest, WindowKernel::sse2, WindowKernel::portable })
+        {
+            std::vector<float> got[2] { std::vector<float> ((std::size_t) frames), std::vector<float> ((std::size_t) frames) };
+            vendrelsuite::colour::windowConvolution (windows[0].data() + n + 1 - padded, windows[1].data() + n + 1 - padded,
+                                                     e.reversedResponse.data(), padded, frames, got[0].data(), got[1].data(), kernel);
+            EXPECT_EQ (got[0], want[0]) << "kernel " << (int) kernel;
+            EXPECT_EQ (got[1], want[1]) << "kernel " << (int) kernel;
+        }
+
+        // Whole runs through processBlock against process, with the room and both cuts on.
+        ColourEngine frameByFrame (53), block (53);
+        for (auto* engine : { &frameByFrame, &block })
+        {
+            engine->loadImpulseResponse (h);
+            engine->prepare (48000.0);
+        }
+        p[umbrin::room] = 0.7f;
+        int start = 0;
+        for (int length : { 1, 7, 8, 64, 65, 200, 513, 3, 1000 })
+        {
+            std::vector<float> inL, inR;
+            for (int i = 0; i < length; ++i)
+            {
+                inL.push_back (next());
+                inR.push_back (next());
+            }
+            auto outL = inL, outR = inR;
+            for (int i = 0; i < length; ++i)
+                frameByFrame.process (&inL[(size_t) i], &inR[(size_t) i], p);
+            block.processBlock (outL.data(), outR.data(), length, p);
+            ASSERT_EQ (inL, outL) << "run from " << start;
+            ASSERT_EQ (inR, outR) << "run from " << start;
+            start += length;
+        }
+    }
+}
+
 TEST_F (Cabinet, RoomAddsReflectionsAt23And31And47Milliseconds)
 {
     ColourEngine e (53);

@@ -2,6 +2,7 @@
 // libm function of the widened argument, rounded once to float. Every comparison is on the
 // bit pattern, so a sign of zero or a NaN payload counts too.
 
+#include "engines/FastMathLanes.h"
 #include "engines/Numerics.h"
 
 #include <gtest/gtest.h>
@@ -261,6 +262,45 @@ TEST (FastMath, TanhOfAPairEqualsTheDefinitionInBothLanes)
     for (int i = 0; i < 100000; ++i)
         check (std::bit_cast<float> ((std::uint32_t) random()), std::bit_cast<float> ((std::uint32_t) random()));
 }
+
+#if defined(__SSE__)
+// The array forms, in place, run in lanes (AVX2 where the processor has it) and redo lanes the
+// fast path cannot settle one by one; every element must be the scalar function's float,
+// whatever sits beside it and at whatever lane it lands (the lengths shift the lanes, odd
+// lengths leave a tail), in every floating-point mode the audio thread may run with.
+TEST (FastMath, ArrayFormsGiveTheScalarFloatsInEveryLane)
+{
+    std::vector<float> inputs;
+    for (std::uint64_t b = 0; b <= 0xffffffffu; b += 65521)
+        inputs.push_back (std::bit_cast<float> ((std::uint32_t) b));
+    for (float x : { 0x1.86fbc4p-10f, -0x1.dc0accp-2f, 9.1f, -9.099999f, 88.5f, -87.0f, -87.00001f, 0x1p-125f, -0x1p-126f })
+        inputs.insert (inputs.begin() + (std::ptrdiff_t) (inputs.size() / 2), x);
+
+    using ArrayForm = void (*) (float*, int);
+    const std::pair<ArrayForm, Unary> forms[] { { [] (float* x, int n) { fp::lanes::tanhf (x, x, n); }, fastTanh },
+                                                { [] (float* x, int n) { fp::lanes::expf (x, x, n); }, fastExp } };
+    const unsigned saved = _mm_getcsr();
+    for (unsigned mode : { 0x0000u, 0x8040u })
+    {
+        _mm_setcsr ((saved & ~0x8040u) | mode);
+        for (const auto& [array, scalar] : forms)
+            for (int length : { 1, 3, 4, 7, 256 })
+            {
+                int failures = 0;
+                for (std::size_t start = 0; start + (std::size_t) length <= inputs.size(); start += (std::size_t) length + 1)
+                {
+                    float batch[256];
+                    std::copy (inputs.begin() + (std::ptrdiff_t) start, inputs.begin() + (std::ptrdiff_t) start + length, batch);
+                    array (batch, length);
+                    for (int k = 0; k < length; ++k)
+                        if (bits (batch[k]) != bits (scalar (inputs[start + (std::size_t) k])) && failures++ < 5)
+                            ADD_FAILURE() << "length " << length << " mode " << mode << ": " << std::hexfloat << inputs[start + (std::size_t) k];
+                }
+            }
+    }
+    _mm_setcsr (saved);
+}
+#endif
 
 TEST (FastMath, OtherBasesOfPowfKeepTheDefinition)
 {
