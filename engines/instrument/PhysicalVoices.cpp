@@ -30,29 +30,46 @@ InstrumentEngine::ModelOutput InstrumentEngine::orrindel (Voice& v, double f, co
     namespace k = ip::orrindel;
     constexpr double ratios[4] = { 1.0, 2.0, 3.98, 7.03 };
     const double limit = 0.45 * sampleRate;
+
+    // The partials' steps and which of them sound, kept while the base frequency and the
+    // inharmonicity hold still.
+    if (f != v.stepKey || p[k::inharmonic] != v.stepParams[0])
+    {
+        v.stepKey = f;
+        v.stepParams[0] = p[k::inharmonic];
+        v.audible = 0;
+        for (int n = 0; n < 4; ++n)
+        {
+            const double frequency = (1.0 + (double) (n * n) * (double) p[k::inharmonic]) * ratios[n] * f;
+            v.audible |= frequency < limit ? 1u << n : 0u;
+            v.steps[n] = std::min (frequency, limit) / sampleRate;
+        }
+    }
+
+    // Partial 1's sine is also the fundamental's modulator: one sine serves both (partial 1's
+    // phase has not moved yet when the fundamental reads it).
     const double tine = p[k::tine];
+    const double partial1 = (v.audible & 3u) != 0 ? std::sin (twoPi * v.phases[1]) : 0.0;
     double sum = 0.0;
     for (int n = 0; n < 4; ++n)
     {
-        const double frequency = (1.0 + (double) (n * n) * (double) p[k::inharmonic]) * ratios[n] * f;
-        if (frequency < limit)
+        if ((v.audible & (1u << n)) != 0)
         {
             const double amplitude = std::exp (-((1.0 + 1.8 * n) * v.time) / (double) p[ip::decay]);
             if (n == 0)
             {
-                const double m = std::exp (-6.0 * v.time) * 2.0 * tine * (double) v.velocity * std::sin (twoPi * v.phases[1]);
+                const double m = std::exp (-6.0 * v.time) * 2.0 * tine * (double) v.velocity * partial1;
                 sum += std::sin (twoPi * v.phases[0] + m) * amplitude;
             }
             else
             {
-                sum += std::sin (twoPi * v.phases[n]) * (tine * (double) p[k::tone] / (n + 1)) * amplitude;
+                sum += (n == 1 ? partial1 : std::sin (twoPi * v.phases[n])) * (tine * (double) p[k::tone] / (n + 1)) * amplitude;
             }
         }
-        instrument::advance (v.phases[n], std::min (frequency, limit) / sampleRate);
+        instrument::advance (v.phases[n], v.steps[n]);
     }
 
     const double drive = p[k::drive];
-    const double tremolo = 1.0 - (0.5 * std::sin (twoPi * lfoPhase) + 0.5) * (double) p[k::tremDepth];
     const float shaped = fp::tanhf ((float) ((drive + 1.0) * sum));
     return { (float) (tremolo * (double) shaped / (0.5 * drive + 1.0)), (double) (v.note - 60) / 240.0 };
 }
@@ -175,12 +192,23 @@ InstrumentEngine::ModelOutput InstrumentEngine::quarrin (Voice& v, const float* 
 {
     namespace k = ip::quarrin;
     const double t = v.time;
-    const double pf = std::exp2 ((double) p[k::pitch] / 12.0);
+    // The kit's pitch factor and the noise smoothing, kept while their parameters hold still.
+    if (p[k::pitch] != kitPitch)
+    {
+        kitPitch = p[k::pitch];
+        kitPitchFactor = std::exp2 ((double) kitPitch / 12.0);
+    }
+    if (p[k::tone] != kitTone)
+    {
+        kitTone = p[k::tone];
+        kitSmoothing = 1.0 - std::exp (-twoPi * (10000.0 * (double) kitTone + 900.0) / sampleRate);
+    }
+    const double pf = kitPitchFactor;
     const double T = ((double) p[k::tail] + 0.5) * (double) p[ip::decay];
     const double tone = p[k::tone], body = p[k::body];
 
     const float r = nextNoise();
-    const double smoothing = 1.0 - std::exp (-twoPi * (10000.0 * tone + 900.0) / sampleRate);
+    const double smoothing = kitSmoothing;
     v.noise = (float) ((double) v.noise + (double) (r - v.noise) * smoothing);
     const double h = r - v.noise;
 
@@ -221,7 +249,7 @@ InstrumentEngine::ModelOutput InstrumentEngine::quarrin (Voice& v, const float* 
         }
         case instrument::tom:
         {
-            const double base = 440.0 * std::exp2 ((double) (v.note + 3 - 69) / 12.0) * pf * (1.0 + 0.4 * std::exp (-t / 0.02));
+            const double base = v.tomBase * pf * (1.0 + 0.4 * std::exp (-t / 0.02));
             const double s0 = osc (0, base), s1 = osc (1, 1.59 * base);
             out = std::exp (-t / (0.55 * T)) * ((0.8 * body + 0.2) * s0 + 0.2 * s1) * (double) p[k::tom];
             break;
