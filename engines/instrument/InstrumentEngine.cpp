@@ -406,16 +406,46 @@ void InstrumentEngine::processBlock (float* left, float* right, int n, const flo
 
     // Parameter guard: into the catalog range, the default for anything not finite.
     const float* source = params != nullptr ? params : storedValues;
-    float p[maxParameters];
-    for (int i = 0; i < count; ++i)
-    {
+    auto guarded = [&] (int i) {
         const auto& spec = descriptor.parameters[i];
-        p[i] = std::isfinite (source[i]) ? std::clamp (source[i], spec.minimum, spec.maximum) : spec.defaultValue;
+        return std::isfinite (source[i]) ? std::clamp (source[i], spec.minimum, spec.maximum) : spec.defaultValue;
+    };
+
+    // The shared LFO turns at its product's rate parameter, if it has one, once per frame.
+    const int lfoPosition = lfoParameter();
+    const double lfoStep = lfoPosition >= 0 ? (double) guarded (lfoPosition) / sampleRate : 0.0;
+    auto turnLfo = [&] {
+        if (lfoPosition >= 0)
+        {
+            lfoPhase += lfoStep;
+            if (lfoPhase >= 1.0)
+                lfoPhase -= 1.0;
+        }
+    };
+
+    // Nothing sounding and the smoother at rest: the output is exact 0, and only the LFO and the
+    // tonewheels move on. No voice starts within a run (voices may end), so once a frame is
+    // idle, the rest of the run is.
+    auto idle = [&] (int live) { return live == 0 && post[0] == 0.0f && post[1] == 0.0f; };
+    auto idleFrames = [&] (int frames) {
+        if (id == 60)
+        {
+            retuneWheels();
+            turnWheels (frames);
+        }
+    };
+    int live = activeVoices();
+    if (idle (live))
+    {
+        for (int i = 0; i < n; ++i)
+            turnLfo();
+        idleFrames (n);
+        return;
     }
 
-    // The shared LFO turns at its product's rate parameter, if it has one.
-    const int lfoPosition = lfoParameter();
-    const double lfoStep = lfoPosition >= 0 ? (double) p[lfoPosition] / sampleRate : 0.0;
+    float p[maxParameters];
+    for (int i = 0; i < count; ++i)
+        p[i] = guarded (i);
 
     // The run's coefficients: the parameters hold still over it.
     updateEnvelope (p);
@@ -437,41 +467,34 @@ void InstrumentEngine::processBlock (float* left, float* right, int n, const flo
     const bool smoothed = id == 57 || id == 62;
     const bool frameByFrame = id == 60 || id == 61;
 
-    int live = activeVoices(); // no voice starts within a run; voices may end
     for (int start = 0; start < n; start += chunkFrames)
     {
         const int frames = std::min (chunkFrames, n - start);
         double lfo[chunkFrames];
         for (int i = 0; i < frames; ++i)
         {
-            if (lfoPosition >= 0)
-            {
-                lfoPhase += lfoStep;
-                if (lfoPhase >= 1.0)
-                    lfoPhase -= 1.0;
-            }
+            turnLfo();
             lfo[i] = lfoPhase;
         }
-
-        // Nothing sounding and the smoother at rest: the output is exact 0, and only the LFO
-        // and the tonewheels move on.
-        if (live == 0 && post[0] == 0.0f && post[1] == 0.0f)
+        if (idle (live))
         {
-            if (id == 60)
-                for (int i = 0; i < frames; ++i)
-                    advanceWheels (nullptr, false);
+            idleFrames (frames);
             continue;
         }
 
-        float sumL[chunkFrames] {}, sumR[chunkFrames] {};
+        float sumL[chunkFrames], sumR[chunkFrames];
+        std::fill_n (sumL, frames, 0.0f);
+        std::fill_n (sumR, frames, 0.0f);
         if (frameByFrame)
         {
             const double lastPhase = lfoPhase;
             for (int i = 0; i < frames; ++i)
             {
                 lfoPhase = lfo[i];
-                if (id == 60)
-                    advanceWheels (p, live > 0);
+                if (id == 60 && live > 0)
+                    advanceWheels (p);
+                else if (id == 60)
+                    idleFrames (1);
                 for (auto& v : voices)
                     if (v.note >= 0 && ! renderVoice (v, p, sumL[i], sumR[i]))
                         --live;

@@ -111,7 +111,9 @@ private:
     int lfoParameter() const noexcept;
     void updateEnvelope (const float* p) noexcept;
     void buildTables() noexcept;
-    void advanceWheels (const float* p, bool sounding) noexcept;
+    void retuneWheels() noexcept;
+    void turnWheels (int frames) noexcept;
+    void advanceWheels (const float* p) noexcept;
 
     ModelOutput korvith (Voice& v, double f, const float* p) noexcept;
     ModelOutput lanquist (Voice& v, double f, const float* p) noexcept;
@@ -153,9 +155,9 @@ private:
     // Nessary's scan position, once per call: family and table pair with their blends.
     struct Scan
     {
-        int family = 0, table = 0;
-        double familyBlend = 0.0, tableBlend = 0.0;
-    } scan;
+        int family, table;
+        double familyBlend, tableBlend;
+    } scan {};
     Scan scanAt (const float* p, double phase) noexcept;
     float warpValue = -1.0f;   // Nessary's warp and its exponent 2^(2 warp - 1)
     double warpExponent = 1.0;
@@ -173,7 +175,7 @@ private:
     float wheelOutputs[wheelCount] {};
     bool wheelAudible[wheelCount] {};
     double wheelBend = 1.0e300;
-    int slowWheels = 0; // wheels 0 to slowWheels - 1 turn less than once per call
+    int slowWheels = 0; // wheels 0 to slowWheels - 1 turn less than once per frame
     float drawbarValues[9] { -1, -1, -1, -1, -1, -1, -1, -1, -1 }, drawbarGains[9] {};
     double rotaryPan = 0.0;
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -79,53 +80,85 @@ InstrumentEngine::ModelOutput InstrumentEngine::orrindel (Voice& v, double f, co
 constexpr int drawbarOffsets[9] = { -12, 7, 0, 12, 19, 24, 28, 31, 36 };
 
 // Palowin (60): 176 shared tonewheels (MIDI notes -12 to 163, bent together) turn once per
-// call; every key reads the same wheel signals, so keys sharing a wheel stay phase-coherent.
-// Also the per-call drawbar gains and the rotary pan (only while a key sounds; p may be null
-// when none does).
-void InstrumentEngine::advanceWheels (const float* p, bool sounding) noexcept
-{
-    namespace k = ip::palowin;
-    if (pitchBendSemitones != wheelBend)
-    {
-        wheelBend = pitchBendSemitones;
-        const double bendFactor = std::exp2 (pitchBendSemitones / 12.0);
-        for (int i = 0; i < wheelCount; ++i)
-        {
-            const double frequency = wheelFrequencies[i] * bendFactor;
-            wheelAudible[i] = frequency < 0.45 * sampleRate;
-            wheelSteps[i] = frequency / sampleRate;
-        }
-        slowWheels = 0;
-        while (slowWheels < wheelCount && wheelSteps[slowWheels] < 1.0)
-            ++slowWheels;
-    }
+// frame; every key reads the same wheel signals, so keys sharing a wheel stay phase-coherent.
 
-    // A wheel's phase advances and drops its whole turns. Wheels below one turn per call (all
-    // but the top few) drop at most one: 1 where the phase reached 1, else 0, two at a time
-    // without a branch. Faster wheels drop the truncated phase (floor, for a positive phase).
-    auto turn = [this] {
-        int i = 0;
+// The wheels' steps for the current bend (kept until the bend moves).
+void InstrumentEngine::retuneWheels() noexcept
+{
+    if (pitchBendSemitones == wheelBend)
+        return;
+    wheelBend = pitchBendSemitones;
+    const double bendFactor = std::exp2 (pitchBendSemitones / 12.0);
+    for (int i = 0; i < wheelCount; ++i)
+    {
+        const double frequency = wheelFrequencies[i] * bendFactor;
+        wheelAudible[i] = frequency < 0.45 * sampleRate;
+        wheelSteps[i] = frequency / sampleRate;
+    }
+    slowWheels = 0;
+    while (slowWheels < wheelCount && wheelSteps[slowWheels] < 1.0)
+        ++slowWheels;
+}
+
+// Every wheel turns `frames` times: its phase advances and drops its whole turns. Wheels below
+// one turn per frame (all but the top few) drop at most one: 1 where the phase reached 1, else
+// 0, two wheels at a time without a branch. Faster wheels drop the truncated phase (floor, for
+// a positive phase); for a slow wheel that is the same 0 or 1. Each wheel's sequence of
+// operations is the same whichever way the loops nest, so the wheels go a group at a time
+// through all the frames with their phases held in registers.
+void InstrumentEngine::turnWheels (int frames) noexcept
+{
+    int i = 0;
 #if defined(__SSE2__) || defined(_M_X64)
-        const __m128d one = _mm_set1_pd (1.0);
-        for (; i + 1 < slowWheels; i += 2)
+    // `pairs` pairs of wheels at a time, all below `end`: slow wheels subtract (phase >= 1) & 1,
+    // fast ones their truncated phase (below 2^31 at every rate, so 32-bit integers hold it).
+    auto turnPairs = [&] (auto group, int end, auto drop) {
+        constexpr int pairs = decltype (group)::value;
+        for (; i + 2 * pairs <= end; i += 2 * pairs)
         {
-            const __m128d phase = _mm_add_pd (_mm_loadu_pd (wheelPhases + i), _mm_loadu_pd (wheelSteps + i));
-            _mm_storeu_pd (wheelPhases + i, _mm_sub_pd (phase, _mm_and_pd (_mm_cmpge_pd (phase, one), one)));
-        }
-#endif
-        for (; i < wheelCount; ++i)
-        {
-            const double phase = wheelPhases[i] + wheelSteps[i];
-            wheelPhases[i] = phase - (double) (std::int64_t) phase;
+            __m128d phase[pairs], step[pairs];
+            for (int g = 0; g < pairs; ++g)
+            {
+                phase[g] = _mm_loadu_pd (wheelPhases + i + 2 * g);
+                step[g] = _mm_loadu_pd (wheelSteps + i + 2 * g);
+            }
+            for (int f = 0; f < frames; ++f)
+                for (int g = 0; g < pairs; ++g)
+                {
+                    const __m128d moved = _mm_add_pd (phase[g], step[g]);
+                    phase[g] = _mm_sub_pd (moved, drop (moved));
+                }
+            for (int g = 0; g < pairs; ++g)
+                _mm_storeu_pd (wheelPhases + i + 2 * g, phase[g]);
         }
     };
-
-    if (! sounding)
+    const __m128d one = _mm_set1_pd (1.0);
+    auto wrapped = [one] (__m128d x) { return _mm_and_pd (_mm_cmpge_pd (x, one), one); };
+    auto whole = [] (__m128d x) { return _mm_cvtepi32_pd (_mm_cvttpd_epi32 (x)); };
+    using std::integral_constant;
+    turnPairs (integral_constant<int, 8> {}, slowWheels, wrapped);
+    turnPairs (integral_constant<int, 1> {}, slowWheels, wrapped);
+    turnPairs (integral_constant<int, 4> {}, wheelCount, whole);
+    turnPairs (integral_constant<int, 1> {}, wheelCount, whole);
+#endif
+    for (; i < wheelCount; ++i)
     {
-        // The wheels keep turning with no key down: a key always meets them where they are.
-        turn();
-        return;
+        double phase = wheelPhases[i];
+        for (int f = 0; f < frames; ++f)
+        {
+            phase += wheelSteps[i];
+            phase -= (double) (std::int64_t) phase;
+        }
+        wheelPhases[i] = phase;
     }
+}
+
+// One frame of the wheels with a key sounding: the drawbar gains, the rotary pan and the
+// outputs of the wheels the keys read, then the turn.
+void InstrumentEngine::advanceWheels (const float* p) noexcept
+{
+    namespace k = ip::palowin;
+    retuneWheels();
 
     // 3 dB per drawbar step with 8 at unity, fading linearly to 0 below the first step.
     for (int j = 0; j < 9; ++j)
@@ -168,7 +201,7 @@ void InstrumentEngine::advanceWheels (const float* p, bool sounding) noexcept
         const int i = list[n];
         wheelOutputs[i] = wheelAudible[i] ? (float) std::sin (twoPi * wheelPhases[i]) : 0.0f;
     }
-    turn();
+    turnWheels (1);
 }
 
 InstrumentEngine::ModelOutput InstrumentEngine::palowin (Voice& v, const float* p) noexcept
