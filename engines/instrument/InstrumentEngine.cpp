@@ -485,12 +485,38 @@ void InstrumentEngine::processBlock (float* left, float* right, int n, const flo
         float sumL[chunkFrames], sumR[chunkFrames];
         std::fill_n (sumL, frames, 0.0f);
         std::fill_n (sumR, frames, 0.0f);
+
+        // The values every voice reads in a frame, worked once per frame.
+        double shared[chunkFrames];
+        Scan scans[chunkFrames];
+        if (live > 0)
+        {
+            if (id == 55)
+                for (int i = 0; i < frames; ++i)
+                    shared[i] = std::exp2 (std::sin (instrument::twoPi * lfo[i]) * (double) p[ip::korvith::lfoDepth] / 12.0);
+            if (id == 59)
+                for (int i = 0; i < frames; ++i)
+                    shared[i] = 1.0 - (0.5 * std::sin (instrument::twoPi * lfo[i]) + 0.5) * (double) p[ip::orrindel::tremDepth];
+            if (id == 58)
+                for (int i = 0; i < frames; ++i)
+                    scans[i] = scanAt (p, lfo[i]);
+        }
+        auto frameValues = [&] (int i) {
+            if (id == 55)
+                vibrato = shared[i];
+            else if (id == 59)
+                tremolo = shared[i];
+            else if (id == 58)
+                scan = scans[i];
+        };
+
         if (frameByFrame)
         {
             const double lastPhase = lfoPhase;
             for (int i = 0; i < frames; ++i)
             {
                 lfoPhase = lfo[i];
+                frameValues (i);
                 if (id == 60 && live > 0)
                     advanceWheels (p);
                 else if (id == 60)
@@ -501,30 +527,12 @@ void InstrumentEngine::processBlock (float* left, float* right, int n, const flo
             }
             lfoPhase = lastPhase;
         }
-        else if (live > 0)
+        else
         {
-            // The values every voice reads in a frame, worked once per frame.
-            double shared[chunkFrames];
-            Scan scans[chunkFrames];
-            if (id == 55)
-                for (int i = 0; i < frames; ++i)
-                    shared[i] = std::exp2 (std::sin (instrument::twoPi * lfo[i]) * (double) p[ip::korvith::lfoDepth] / 12.0);
-            if (id == 59)
-                for (int i = 0; i < frames; ++i)
-                    shared[i] = 1.0 - (0.5 * std::sin (instrument::twoPi * lfo[i]) + 0.5) * (double) p[ip::orrindel::tremDepth];
-            if (id == 58)
-                for (int i = 0; i < frames; ++i)
-                    scans[i] = scanAt (p, lfo[i]);
-
             for (auto& v : voices)
                 for (int i = 0; i < frames && v.note >= 0; ++i)
                 {
-                    if (id == 55)
-                        vibrato = shared[i];
-                    else if (id == 59)
-                        tremolo = shared[i];
-                    else if (id == 58)
-                        scan = scans[i];
+                    frameValues (i);
                     if (! renderVoice (v, p, sumL[i], sumR[i]))
                         --live;
                 }
