@@ -63,6 +63,7 @@ int InstrumentEngine::activeVoices() const noexcept
 void InstrumentEngine::startVoice (Voice& v, int note, float velocity, int piece) noexcept
 {
     resetVoice (v);
+    ++liveVoices;
     v.note = note;
     v.gate = true;
     v.stage = 1;
@@ -343,9 +344,9 @@ int InstrumentEngine::lfoParameter() const noexcept
     }
 }
 
-// One frame of one sounding voice, added into the frame's sums. Returns false when the voice
-// has ended (freed by its release, or a drum piece rung out); it adds nothing then.
-bool InstrumentEngine::renderVoice (Voice& v, const float* p, float& outL, float& outR) noexcept
+// One frame of one sounding voice, added into the frame's sums. A voice that ends in it (freed
+// by its release, or a drum piece rung out) adds nothing.
+void InstrumentEngine::renderVoice (Voice& v, const float* p, float& outL, float& outR) noexcept
 {
     if (isMonophonic())
     {
@@ -357,7 +358,7 @@ bool InstrumentEngine::renderVoice (Voice& v, const float* p, float& outL, float
     const double f = baseFrequency (v);
 
     if (id != 61 && ! stepEnvelope (v, p))
-        return false;
+        return;
 
     ModelOutput m { 0.0f, 0.0 };
     switch (id)
@@ -373,7 +374,7 @@ bool InstrumentEngine::renderVoice (Voice& v, const float* p, float& outL, float
         default: break;
     }
     if (v.note < 0) // a drum piece that has rung out
-        return false;
+        return;
 
     const float contribution = instrument::flushed (id == 61 ? m.v * v.velocity : m.v * v.level * v.velocity);
     v.time += inverseRate;
@@ -387,7 +388,6 @@ bool InstrumentEngine::renderVoice (Voice& v, const float* p, float& outL, float
     }
     outL += contribution * v.panLeft;
     outR += contribution * v.panRight;
-    return true;
 }
 
 // Every frame sums its voices in voice order (0 to 15) into a float starting at 0, then the
@@ -426,7 +426,7 @@ void InstrumentEngine::processBlock (float* left, float* right, int n, const flo
     // Nothing sounding and the smoother at rest: the output is exact 0, and only the LFO and the
     // tonewheels move on. No voice starts within a run (voices may end), so once a frame is
     // idle, the rest of the run is.
-    auto idle = [&] (int live) { return live == 0 && post[0] == 0.0f && post[1] == 0.0f; };
+    auto idle = [this] { return liveVoices == 0 && post[0] == 0.0f && post[1] == 0.0f; };
     auto idleFrames = [&] (int frames) {
         if (id == 60)
         {
@@ -434,8 +434,7 @@ void InstrumentEngine::processBlock (float* left, float* right, int n, const flo
             turnWheels (frames);
         }
     };
-    int live = activeVoices();
-    if (idle (live))
+    if (idle())
     {
         for (int i = 0; i < n; ++i)
             turnLfo();
@@ -476,7 +475,7 @@ void InstrumentEngine::processBlock (float* left, float* right, int n, const flo
             turnLfo();
             lfo[i] = lfoPhase;
         }
-        if (idle (live))
+        if (idle())
         {
             idleFrames (frames);
             continue;
@@ -489,7 +488,7 @@ void InstrumentEngine::processBlock (float* left, float* right, int n, const flo
         // The values every voice reads in a frame, worked once per frame.
         double shared[chunkFrames];
         Scan scans[chunkFrames];
-        if (live > 0)
+        if (liveVoices > 0)
         {
             if (id == 55)
                 for (int i = 0; i < frames; ++i)
@@ -517,13 +516,13 @@ void InstrumentEngine::processBlock (float* left, float* right, int n, const flo
             {
                 lfoPhase = lfo[i];
                 frameValues (i);
-                if (id == 60 && live > 0)
+                if (id == 60 && liveVoices > 0)
                     advanceWheels (p);
                 else if (id == 60)
                     idleFrames (1);
                 for (auto& v : voices)
-                    if (v.note >= 0 && ! renderVoice (v, p, sumL[i], sumR[i]))
-                        --live;
+                    if (v.note >= 0)
+                        renderVoice (v, p, sumL[i], sumR[i]);
             }
             lfoPhase = lastPhase;
         }
@@ -533,8 +532,7 @@ void InstrumentEngine::processBlock (float* left, float* right, int n, const flo
                 for (int i = 0; i < frames && v.note >= 0; ++i)
                 {
                     frameValues (i);
-                    if (! renderVoice (v, p, sumL[i], sumR[i]))
-                        --live;
+                    renderVoice (v, p, sumL[i], sumR[i]);
                 }
         }
 

@@ -100,14 +100,18 @@ private:
     };
 
     bool isMonophonic() const noexcept { return id == 56 || id == 62; }
-    void resetVoice (Voice& v) noexcept { v = Voice {}; }
+    void resetVoice (Voice& v) noexcept
+    {
+        liveVoices -= v.note >= 0 ? 1 : 0;
+        v = Voice {};
+    }
     void startVoice (Voice& v, int note, float velocity, int piece) noexcept;
     int allocate (int note) noexcept;
     void release (int note) noexcept;
     float nextNoise() noexcept;
     double baseFrequency (Voice& v) noexcept;
     bool stepEnvelope (Voice& v, const float* p) noexcept;
-    bool renderVoice (Voice& v, const float* p, float& outL, float& outR) noexcept;
+    void renderVoice (Voice& v, const float* p, float& outL, float& outR) noexcept;
     int lfoParameter() const noexcept;
     void updateEnvelope (const float* p) noexcept;
     void buildTables() noexcept;
@@ -134,6 +138,7 @@ private:
     std::uint64_t noteCounter = 0;
     std::uint32_t noiseState = 6464791u;
     Voice voices[voiceCount];
+    int liveVoices = 0; // voices with a note: kept by startVoice and resetVoice
     std::uint64_t noteStamps[128] {};
     float noteVelocities[128] {};
     float storedValues[maxParameters] {};
