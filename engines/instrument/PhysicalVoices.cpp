@@ -199,7 +199,8 @@ void InstrumentEngine::advanceWheels (const float* p) noexcept
     for (int n = 0; n < listed; ++n)
     {
         const int i = list[n];
-        wheelOutputs[i] = wheelAudible[i] ? (float) std::sin (twoPi * wheelPhases[i]) : 0.0f;
+        // The wheel's output is its sine rounded to float: the exact fast form gives those bits.
+        wheelOutputs[i] = wheelAudible[i] ? fp::fast::sinToFloat (twoPi * wheelPhases[i]) : 0.0f;
     }
     turnWheels (1);
 }
