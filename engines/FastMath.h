@@ -1,7 +1,7 @@
 #pragma once
 // Fast paths for the single-precision transcendental functions that the engines call once or
-// twice per sample: tanhf, log10f, powf with base 10, expf, and expm1 of a double rounded to
-// float (follower coefficients).
+// twice per sample: tanhf, log10f, powf with base 10, expf, expm1 of a double rounded to
+// float (follower coefficients) and the sine of a double rounded to float (oscillator phases).
 //
 // Each function is DEFINED as the double-precision libm function of the widened argument,
 // rounded once to float (namespace libm below). The fast path returns exactly that float for
@@ -55,6 +55,8 @@ inline float powf (float base, float exponent) noexcept { return (float) std::po
 inline float expf (float x) noexcept { return (float) std::exp ((double) x); }
 // e^a - 1 of a double argument, rounded once to float (follower coefficients).
 inline float expm1ToFloat (double a) noexcept { return (float) std::expm1 (a); }
+// The sine of a double argument, rounded once to float (oscillator phases).
+inline float sinToFloat (double x) noexcept { return (float) std::sin (x); }
 } // namespace libm
 
 namespace fast
@@ -183,6 +185,7 @@ constexpr std::uint32_t libmMargin = 16;
 constexpr std::uint32_t tanhTolerance = (1u << 10) + libmMargin;  // bound 2^-43
 constexpr std::uint32_t log10Tolerance = (1u << 6) + libmMargin;  // bound 2^-47
 constexpr std::uint32_t exp10Tolerance = (1u << 3) + libmMargin;  // bound 2^-50
+constexpr std::uint32_t sinTolerance = (1u << 7) + libmMargin;    // bound 2^-46
 
 // True when a double in the normal float range lies within `ulps` of a point halfway between
 // two floats, i.e. when the 29 bits that rounding drops are within `ulps` of 0x10000000.
@@ -309,6 +312,67 @@ inline double expm1Approximation (double a) noexcept
     return (e.scale - 1.0) + e.scale * e.q;
 }
 
+// sin x for x in [0, 8): k is the integer nearest x 2/pi (0 to 5) and r = x - k pi/2 with
+// |r| <= pi/4 (1 + 2^-50). pi/2 = halfPi1 + halfPi2 + halfPi3 to about 2^-105: halfPi1 and
+// halfPi2 have 33 significant bits, so k times either is exact; x - k halfPi1 is exact (both
+// within a factor 2 of each other for k >= 1, Sterbenz); subtracting k halfPi2 rounds once
+// (2^-53 |r|) and k halfPi3 (< 2^-64) adds under 2^-105 absolutely, which for |r| >= 2^-20
+// (the caller's range) is below 2^-80 |r|. Then sin x = +-sin r (k even) or +-cos r (k odd) by
+// their Taylor series to r^17 and r^18: truncation under 2^-56 relative on |r| <= 0.786; the
+// Horner steps add a few roundings on terms at most a sixth of the leading one, and the final
+// sum rounds once: under 2^-50.5 in all, claimed as 2^-46.
+constexpr double halfPi1 = 0x1.921fb544p+0;
+constexpr double halfPi2 = 0x1.0b4611a6p-34;
+constexpr double halfPi3 = 0x1.3198a2e037073p-69;
+constexpr double twoOverPi = 0x1.45f306dc9c883p-1;
+
+struct SinReduction
+{
+    double r;
+    int k;
+};
+
+inline SinReduction sinReduce (double x) noexcept
+{
+    const int k = (int) (x * twoOverPi + 0.5);
+    const double kd = k;
+    return { ((x - kd * halfPi1) - kd * halfPi2) - kd * halfPi3, k };
+}
+
+inline double sinApproximation (SinReduction q) noexcept
+{
+    const double r = q.r, r2 = r * r;
+    double v;
+    if ((q.k & 1) == 0)
+    {
+        // r - r^3/3! + r^5/5! - ... - r^15/15! + r^17/17!
+        const double p = -0x1.5555555555555p-3
+                       + r2 * (0x1.1111111111111p-7
+                       + r2 * (-0x1.a01a01a01a01ap-13
+                       + r2 * (0x1.71de3a556c734p-19
+                       + r2 * (-0x1.ae64567f544e4p-26
+                       + r2 * (0x1.6124613a86d09p-33
+                       + r2 * (-0x1.ae7f3e733b81fp-41
+                       + r2 * 0x1.952c77030ad4ap-49))))));
+        v = r + r * (r2 * p);
+    }
+    else
+    {
+        // 1 - r^2/2! + r^4/4! - ... + r^16/16! - r^18/18!
+        const double p = 0x1.5555555555555p-5
+                       + r2 * (-0x1.6c16c16c16c17p-10
+                       + r2 * (0x1.a01a01a01a01ap-16
+                       + r2 * (-0x1.27e4fb7789f5cp-22
+                       + r2 * (0x1.1eed8eff8d898p-29
+                       + r2 * (-0x1.93974a8c07c9dp-37
+                       + r2 * (0x1.ae7f3e733b81fp-45
+                       + r2 * -0x1.6827863b97d97p-53))))));
+        v = 1.0 + (r2 * (r2 * p) - 0.5 * r2);
+    }
+    return (q.k & 2) == 0 ? v : -v;
+}
+
+[[gnu::cold, gnu::noinline]] inline float sinLibm (double x) noexcept { return libm::sinToFloat (x); }
 [[gnu::cold, gnu::noinline]] inline float expLibm (float x) noexcept { return libm::expf (x); }
 [[gnu::cold, gnu::noinline]] inline float expm1Libm (double a) noexcept { return libm::expm1ToFloat (a); }
 [[gnu::cold, gnu::noinline]] inline float tanhLibm (float x) noexcept { return libm::tanhf (x); }
@@ -449,6 +513,23 @@ inline float expm1ToFloat (double a) noexcept
     if (detail::nearHalfway (m, detail::tanhTolerance)) [[unlikely]]
         return detail::expm1Libm (a);
     return (float) m;
+}
+
+// (float) sin(x) for a double x, the output of an oscillator at phase x / 2 pi. The fast range
+// is x in [0, 8) with the reduced argument |r| >= 2^-20 (so the result is at least 2^-21 and a
+// normal float, and the constants' error stays negligible against r); anything else, NaN
+// included, and results near a halfway point take the definition.
+inline float sinToFloat (double x) noexcept
+{
+    if (! (x >= 0.0 && x < 8.0)) [[unlikely]]
+        return detail::sinLibm (x);
+    const auto q = detail::sinReduce (x);
+    if (std::fabs (q.r) < 0x1p-20) [[unlikely]]
+        return detail::sinLibm (x);
+    const double a = detail::sinApproximation (q);
+    if (detail::nearHalfway (a, detail::sinTolerance)) [[unlikely]]
+        return detail::sinLibm (x);
+    return (float) a;
 }
 
 // base^exponent: base 10 (every dB conversion) takes exp10f, any other base the definition.

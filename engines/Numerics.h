@@ -6,7 +6,8 @@
 // share of inputs, so engine code never calls them.
 //
 // tanhf, log10f, powf with base 10, expf and expm1ToFloat run through FastMath.h, which returns
-// exactly the same float as the defining expression for every input, several times faster.
+// exactly the same float as the defining expression for every input, several times faster (as
+// does its fp::fast::sinToFloat for (float) sin of a double).
 
 #include "FastMath.h"
 

@@ -1,7 +1,9 @@
 // The instrument engines alone: ns per stereo frame at 48 kHz, default settings, with no notes
 // (idle), and with 1, 3, 8 and 16 voices sounding (a spread chord; drum pieces for Quarrin; the
 // monophonic products have one voice). Every iteration renders one second from note-on, in
-// blocks of 512 frames as a host would call.
+// blocks of 512 frames as a host would call: `instrument` frame by frame through process (the
+// path the processor takes while a parameter still moves), `instrumentBlock` one processBlock
+// run per block (the path once the parameters have settled and no MIDI event cuts the block).
 
 #include "engines/instrument/InstrumentEngine.h"
 
@@ -24,7 +26,8 @@ std::vector<int> chord (int id, int voices)
     return notes;
 }
 
-void instrument (benchmark::State& state)
+template <bool wholeBlocks>
+void runInstrument (benchmark::State& state)
 {
     const int id = (int) state.range (0), voices = (int) state.range (1);
     constexpr int frames = 48000, block = 512;
@@ -41,18 +44,34 @@ void instrument (benchmark::State& state)
         for (const int n : notes)
             engine->noteOn (n, 0.8f);
         for (int start = 0; start < frames; start += block)
-            for (int i = start; i < start + block && i < frames; ++i)
+        {
+            const int end = start + block < frames ? start + block : frames;
+            if constexpr (wholeBlocks)
             {
-                float l = 0.0f, r = 0.0f;
-                engine->process (&l, &r, params);
+                float l[block], r[block];
+                engine->processBlock (l, r, end - start, params);
                 benchmark::DoNotOptimize (l);
                 benchmark::DoNotOptimize (r);
             }
+            else
+            {
+                for (int i = start; i < end; ++i)
+                {
+                    float l = 0.0f, r = 0.0f;
+                    engine->process (&l, &r, params);
+                    benchmark::DoNotOptimize (l);
+                    benchmark::DoNotOptimize (r);
+                }
+            }
+        }
     }
     state.counters["ns_per_frame"] = benchmark::Counter ((double) frames * (double) state.iterations(),
                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["voices"] = engine->activeVoices();
 }
+
+void instrument (benchmark::State& state) { runInstrument<false> (state); }
+void instrumentBlock (benchmark::State& state) { runInstrument<true> (state); }
 
 void products (benchmark::internal::Benchmark* b)
 {
@@ -65,3 +84,4 @@ void products (benchmark::internal::Benchmark* b)
 } // namespace
 
 BENCHMARK (instrument)->Apply (products)->Unit (benchmark::kMillisecond)->ArgNames ({ "id", "voices" });
+BENCHMARK (instrumentBlock)->Apply (products)->Unit (benchmark::kMillisecond)->ArgNames ({ "id", "voices" });

@@ -32,6 +32,7 @@ void InstrumentEngine::prepare (double rate)
     // Coefficient caches hold values of the previous rate: invalidate them.
     envelope = Envelope {};
     glideTime = -1.0f;
+    kitTone = -1.0f;
 
     for (int i = 0; i < wheelCount; ++i)
     {
@@ -62,6 +63,7 @@ int InstrumentEngine::activeVoices() const noexcept
 void InstrumentEngine::startVoice (Voice& v, int note, float velocity, int piece) noexcept
 {
     resetVoice (v);
+    ++liveVoices;
     v.note = note;
     v.gate = true;
     v.stage = 1;
@@ -135,7 +137,10 @@ void InstrumentEngine::noteOn (int note, float velocity) noexcept
                     resetVoice (v);
     }
 
-    startVoice (voices[allocate (note)], note, velocity, piece);
+    auto& v = voices[allocate (note)];
+    startVoice (v, note, velocity, piece);
+    if (id == 61 && piece == instrument::tom)
+        v.tomBase = 440.0 * std::exp2 ((double) (note + 3 - 69) / 12.0);
 }
 
 void InstrumentEngine::noteOff (int note) noexcept
@@ -324,14 +329,79 @@ InstrumentEngine::ModelOutput InstrumentEngine::korvith (Voice& v, double f, con
 }
 
 //==============================================================================
-// The per-sample path
+// The run path
 
-void InstrumentEngine::process (float* left, float* right, const float* params) noexcept
+// The parameter the shared LFO turns at, or -1 for a product without one.
+int InstrumentEngine::lfoParameter() const noexcept
 {
-    *left = 0.0f;
-    *right = 0.0f;
+    switch (id)
+    {
+        case 55: return ip::korvith::lfoRate;
+        case 58: return ip::nessary::scanRate;
+        case 59: return ip::orrindel::tremRate;
+        case 60: return ip::palowin::rotary;
+        default: return -1;
+    }
+}
+
+// One frame of one sounding voice, added into the frame's sums. A voice that ends in it (freed
+// by its release, or a drum piece rung out) adds nothing.
+void InstrumentEngine::renderVoice (Voice& v, const float* p, float& outL, float& outR) noexcept
+{
+    if (isMonophonic())
+    {
+        if (glideTime > 0.0f)
+            v.pitch += ((double) v.note - v.pitch) * glideFraction;
+        else
+            v.pitch = (double) v.note;
+    }
+    const double f = baseFrequency (v);
+
+    if (id != 61 && ! stepEnvelope (v, p))
+        return;
+
+    ModelOutput m { 0.0f, 0.0 };
+    switch (id)
+    {
+        case 55: m = korvith (v, f, p); break;
+        case 56: m = lanquist (v, f, p); break;
+        case 57: m = marrowen (v, f, p); break;
+        case 58: m = nessary (v, f, p); break;
+        case 59: m = orrindel (v, f, p); break;
+        case 60: m = palowin (v, p); break;
+        case 61: m = quarrin (v, p); break;
+        case 62: m = rostelle (v, f, p); break;
+        default: break;
+    }
+    if (v.note < 0) // a drum piece that has rung out
+        return;
+
+    const float contribution = instrument::flushed (id == 61 ? m.v * v.velocity : m.v * v.level * v.velocity);
+    v.time += inverseRate;
+
+    // Equal-power pan: gains sqrt((1 -+ p) / 2), kept while the pan holds still.
+    if (m.pan != v.panKey)
+    {
+        v.panKey = m.pan;
+        v.panLeft = (float) std::sqrt ((1.0 - m.pan) / 2.0);
+        v.panRight = (float) std::sqrt ((1.0 + m.pan) / 2.0);
+    }
+    outL += contribution * v.panLeft;
+    outR += contribution * v.panRight;
+}
+
+// Every frame sums its voices in voice order (0 to 15) into a float starting at 0, then the
+// output stage. Where the voices share nothing that changes from voice to voice within a frame,
+// the run is worked voice by voice over a chunk of frames, each voice adding into the chunk's
+// per-frame sums: every frame's sum is then still taken in voice order, so the bits are those
+// of the frame-by-frame order. Palowin's voices read the tonewheels, which turn once per frame,
+// and Quarrin's draw from one noise sequence in voice order; those two go frame by frame.
+void InstrumentEngine::processBlock (float* left, float* right, int n, const float* params) noexcept
+{
+    std::fill_n (left, std::max (n, 0), 0.0f);
+    std::fill_n (right, std::max (n, 0), 0.0f);
     const int count = descriptor.parameterCount;
-    if (! prepared || count == 0)
+    if (! prepared || count == 0 || n <= 0)
         return;
 
     // Parameter guard: into the catalog range, the default for anything not finite.
@@ -341,46 +411,43 @@ void InstrumentEngine::process (float* left, float* right, const float* params) 
         return std::isfinite (source[i]) ? std::clamp (source[i], spec.minimum, spec.maximum) : spec.defaultValue;
     };
 
-    // The shared LFO turns at its product's rate parameter, if it has one.
-    int lfoPosition = -1;
-    switch (id)
-    {
-        case 55: lfoPosition = ip::korvith::lfoRate; break;
-        case 58: lfoPosition = ip::nessary::scanRate; break;
-        case 59: lfoPosition = ip::orrindel::tremRate; break;
-        case 60: lfoPosition = ip::palowin::rotary; break;
-        default: break;
-    }
-    if (lfoPosition >= 0)
-    {
-        lfoPhase += (double) guarded (lfoPosition) / sampleRate;
-        if (lfoPhase >= 1.0)
-            lfoPhase -= 1.0;
-    }
+    // The shared LFO turns at its product's rate parameter, if it has one, once per frame.
+    const int lfoPosition = lfoParameter();
+    const double lfoStep = lfoPosition >= 0 ? (double) guarded (lfoPosition) / sampleRate : 0.0;
+    auto turnLfo = [&] {
+        if (lfoPosition >= 0)
+        {
+            lfoPhase += lfoStep;
+            if (lfoPhase >= 1.0)
+                lfoPhase -= 1.0;
+        }
+    };
 
     // Nothing sounding and the smoother at rest: the output is exact 0, and only the LFO and the
-    // tonewheels move on.
-    const bool sounding = activeVoices() > 0;
-    if (! sounding && post[0] == 0.0f && post[1] == 0.0f)
-    {
+    // tonewheels move on. No voice starts within a run (voices may end), so once a frame is
+    // idle, the rest of the run is.
+    auto idle = [this] { return liveVoices == 0 && post[0] == 0.0f && post[1] == 0.0f; };
+    auto idleFrames = [&] (int frames) {
         if (id == 60)
-            advanceWheels (nullptr, false);
+        {
+            retuneWheels();
+            turnWheels (frames);
+        }
+    };
+    if (idle())
+    {
+        for (int i = 0; i < n; ++i)
+            turnLfo();
+        idleFrames (n);
         return;
     }
 
     float p[maxParameters];
     for (int i = 0; i < count; ++i)
         p[i] = guarded (i);
+
+    // The run's coefficients: the parameters hold still over it.
     updateEnvelope (p);
-
-    // Values the voices share for this call; with no voice sounding nobody reads them.
-    if (id == 55 && sounding)
-        vibrato = std::exp2 (std::sin (instrument::twoPi * lfoPhase) * (double) p[ip::korvith::lfoDepth] / 12.0);
-    if (id == 58 && sounding)
-        updateScan (p);
-    if (id == 60)
-        advanceWheels (p, sounding);
-
     const bool mono = isMonophonic();
     if (mono)
     {
@@ -391,75 +458,103 @@ void InstrumentEngine::process (float* left, float* right, const float* params) 
             glideFraction = g > 0.0f ? 1.0 - std::exp (-1.0 / ((double) g * sampleRate)) : 1.0;
         }
     }
-
-    float outL = 0.0f, outR = 0.0f;
-    for (auto& v : voices)
-    {
-        if (v.note < 0)
-            continue;
-
-        if (mono)
-        {
-            if (glideTime > 0.0f)
-                v.pitch += ((double) v.note - v.pitch) * glideFraction;
-            else
-                v.pitch = (double) v.note;
-        }
-        const double f = baseFrequency (v);
-
-        if (id != 61 && ! stepEnvelope (v, p))
-            continue;
-
-        ModelOutput m { 0.0f, 0.0 };
-        switch (id)
-        {
-            case 55: m = korvith (v, f, p); break;
-            case 56: m = lanquist (v, f, p); break;
-            case 57: m = marrowen (v, f, p); break;
-            case 58: m = nessary (v, f, p); break;
-            case 59: m = orrindel (v, f, p); break;
-            case 60: m = palowin (v, p); break;
-            case 61: m = quarrin (v, p); break;
-            case 62: m = rostelle (v, f, p); break;
-            default: break;
-        }
-        if (v.note < 0) // a drum piece that has rung out
-            continue;
-
-        const float contribution = instrument::flushed (id == 61 ? m.v * v.velocity : m.v * v.level * v.velocity);
-        v.time += inverseRate;
-
-        // Equal-power pan: gains sqrt((1 -+ p) / 2), kept while the pan holds still.
-        if (m.pan != v.panKey)
-        {
-            v.panKey = m.pan;
-            v.panLeft = (float) std::sqrt ((1.0 - m.pan) / 2.0);
-            v.panRight = (float) std::sqrt ((1.0 + m.pan) / 2.0);
-        }
-        outL += contribution * v.panLeft;
-        outR += contribution * v.panRight;
-    }
-
-    if (id == 57 || id == 62)
-    {
-        // Fixed one-pole smoother; its states are flushed to 0 below 1e-25 so the tail after the
-        // last voice ends in exact silence instead of subnormal numbers.
-        post[0] += 0.89585245f * (outL - post[0]);
-        post[1] += 0.89585245f * (outR - post[1]);
-        for (auto& y : post)
-            if (std::fabs (y) < 1.0e-25f)
-                y = 0.0f;
-        outL = post[0];
-        outR = post[1];
-    }
-
     if (p[ip::output] != gainDb)
     {
         gainDb = p[ip::output];
         outputGain = fp::powf (10.0f, 0.05f * gainDb) * (mono ? 0.8f : 0.35f);
     }
-    *left = outL * outputGain;
-    *right = outR * outputGain;
+    const bool smoothed = id == 57 || id == 62;
+    const bool frameByFrame = id == 60 || id == 61;
+
+    for (int start = 0; start < n; start += chunkFrames)
+    {
+        const int frames = std::min (chunkFrames, n - start);
+        double lfo[chunkFrames];
+        for (int i = 0; i < frames; ++i)
+        {
+            turnLfo();
+            lfo[i] = lfoPhase;
+        }
+        if (idle())
+        {
+            idleFrames (frames);
+            continue;
+        }
+
+        float sumL[chunkFrames], sumR[chunkFrames];
+        std::fill_n (sumL, frames, 0.0f);
+        std::fill_n (sumR, frames, 0.0f);
+
+        // The values every voice reads in a frame, worked once per frame.
+        double shared[chunkFrames];
+        Scan scans[chunkFrames];
+        if (liveVoices > 0)
+        {
+            if (id == 55)
+                for (int i = 0; i < frames; ++i)
+                    shared[i] = std::exp2 (std::sin (instrument::twoPi * lfo[i]) * (double) p[ip::korvith::lfoDepth] / 12.0);
+            if (id == 59)
+                for (int i = 0; i < frames; ++i)
+                    shared[i] = 1.0 - (0.5 * std::sin (instrument::twoPi * lfo[i]) + 0.5) * (double) p[ip::orrindel::tremDepth];
+            if (id == 58)
+                for (int i = 0; i < frames; ++i)
+                    scans[i] = scanAt (p, lfo[i]);
+        }
+        auto frameValues = [&] (int i) {
+            if (id == 55)
+                vibrato = shared[i];
+            else if (id == 59)
+                tremolo = shared[i];
+            else if (id == 58)
+                scan = scans[i];
+        };
+
+        if (frameByFrame)
+        {
+            const double lastPhase = lfoPhase;
+            for (int i = 0; i < frames; ++i)
+            {
+                lfoPhase = lfo[i];
+                frameValues (i);
+                if (id == 60 && liveVoices > 0)
+                    advanceWheels (p);
+                else if (id == 60)
+                    idleFrames (1);
+                for (auto& v : voices)
+                    if (v.note >= 0)
+                        renderVoice (v, p, sumL[i], sumR[i]);
+            }
+            lfoPhase = lastPhase;
+        }
+        else
+        {
+            for (auto& v : voices)
+                for (int i = 0; i < frames && v.note >= 0; ++i)
+                {
+                    frameValues (i);
+                    renderVoice (v, p, sumL[i], sumR[i]);
+                }
+        }
+
+        for (int i = 0; i < frames; ++i)
+        {
+            float outL = sumL[i], outR = sumR[i];
+            if (smoothed)
+            {
+                // Fixed one-pole smoother; its states are flushed to 0 below 1e-25 so the tail
+                // after the last voice ends in exact silence instead of subnormal numbers.
+                post[0] += 0.89585245f * (outL - post[0]);
+                post[1] += 0.89585245f * (outR - post[1]);
+                for (auto& y : post)
+                    if (std::fabs (y) < 1.0e-25f)
+                        y = 0.0f;
+                outL = post[0];
+                outR = post[1];
+            }
+            left[start + i] = outL * outputGain;
+            right[start + i] = outR * outputGain;
+        }
+    }
 }
 
 } // namespace vendrelsuite

@@ -28,7 +28,12 @@ public:
     explicit InstrumentEngine (int catalogId) noexcept;
 
     void prepare (double rate);
-    void process (float* left, float* right, const float* params) noexcept;
+
+    // A run of n frames with one parameter snapshot, in place (the input is ignored). One frame
+    // is a run of length 1, so the per-frame path and the run path are one code path; a longer
+    // run gives the same bits frame for frame (the order every sum is taken in is kept).
+    void processBlock (float* left, float* right, int n, const float* params) noexcept;
+    void process (float* left, float* right, const float* params) noexcept { processBlock (left, right, 1, params); }
 
     void noteOn (int note, float velocity) noexcept;
     void noteOff (int note) noexcept;
@@ -63,6 +68,14 @@ public:
         double panKey = -1.0e300;                         // the pan the two gains were made for
         float panLeft = 0.0f, panRight = 0.0f;
         double mipKey = -1.0, mipLevel = 1.0; // Nessary's table level for a frequency
+        // Marrowen's operator and Orrindel's partial phase steps for a base frequency and the
+        // parameters scaling it (ratios, inharmonicity); bit k of `audible` for Orrindel's
+        // partial k under 0.45 sr.
+        double stepKey = -1.0;
+        float stepParams[4] {};
+        double steps[4] {};
+        unsigned audible = 0;
+        double tomBase = 0.0; // Quarrin's tom: 440 * 2^((note + 3 - 69) / 12), set on the strike
     };
 
     // Read-only views for tests and the editor.
@@ -87,16 +100,24 @@ private:
     };
 
     bool isMonophonic() const noexcept { return id == 56 || id == 62; }
-    void resetVoice (Voice& v) noexcept { v = Voice {}; }
+    void resetVoice (Voice& v) noexcept
+    {
+        liveVoices -= v.note >= 0 ? 1 : 0;
+        v = Voice {};
+    }
     void startVoice (Voice& v, int note, float velocity, int piece) noexcept;
     int allocate (int note) noexcept;
     void release (int note) noexcept;
     float nextNoise() noexcept;
     double baseFrequency (Voice& v) noexcept;
     bool stepEnvelope (Voice& v, const float* p) noexcept;
+    void renderVoice (Voice& v, const float* p, float& outL, float& outR) noexcept;
+    int lfoParameter() const noexcept;
     void updateEnvelope (const float* p) noexcept;
     void buildTables() noexcept;
-    void advanceWheels (const float* p, bool sounding) noexcept;
+    void retuneWheels() noexcept;
+    void turnWheels (int frames) noexcept;
+    void advanceWheels (const float* p) noexcept;
 
     ModelOutput korvith (Voice& v, double f, const float* p) noexcept;
     ModelOutput lanquist (Voice& v, double f, const float* p) noexcept;
@@ -117,6 +138,7 @@ private:
     std::uint64_t noteCounter = 0;
     std::uint32_t noiseState = 6464791u;
     Voice voices[voiceCount];
+    int liveVoices = 0; // voices with a note: kept by startVoice and resetVoice
     std::uint64_t noteStamps[128] {};
     float noteVelocities[128] {};
     float storedValues[maxParameters] {};
@@ -130,17 +152,26 @@ private:
     double inverseRate = 1.0 / 48000.0;
     float detuneCents = -1.0f;
     double detuneFactor = 1.0;
-    double vibrato = 1.0;                      // Korvith's 2^(lfo depth), once per call
+    double vibrato = 1.0;                      // Korvith's 2^(lfo depth), once per frame
+    double tremolo = 1.0;                      // Orrindel's tremolo gain, once per frame
     float glideTime = -1.0f;
     double glideFraction = 1.0;
 
     // Nessary's scan position, once per call: family and table pair with their blends.
     struct Scan
     {
-        int family = 0, table = 0;
-        double familyBlend = 0.0, tableBlend = 0.0;
-    } scan;
-    void updateScan (const float* p) noexcept;
+        int family, table;
+        double familyBlend, tableBlend;
+    } scan {};
+    Scan scanAt (const float* p, double phase) noexcept;
+    float warpValue = -1.0f;   // Nessary's warp and its exponent 2^(2 warp - 1)
+    double warpExponent = 1.0;
+    float kitPitch = 1.0e30f, kitTone = -1.0f; // Quarrin's pitch factor and noise smoothing, cached
+    double kitPitchFactor = 1.0, kitSmoothing = 0.0;
+
+    // A run is worked in chunks of at most this many frames: the values every voice shares per
+    // frame (LFO phase, vibrato, tremolo, scan) and the voices' sums for one chunk sit on the stack.
+    static constexpr int chunkFrames = 64;
 
     // Palowin's tonewheels: frequency table, phases, outputs; the bend they were last scaled by.
     double wheelFrequencies[wheelCount] {};
@@ -149,7 +180,7 @@ private:
     float wheelOutputs[wheelCount] {};
     bool wheelAudible[wheelCount] {};
     double wheelBend = 1.0e300;
-    int slowWheels = 0; // wheels 0 to slowWheels - 1 turn less than once per call
+    int slowWheels = 0; // wheels 0 to slowWheels - 1 turn less than once per frame
     float drawbarValues[9] { -1, -1, -1, -1, -1, -1, -1, -1, -1 }, drawbarGains[9] {};
     double rotaryPan = 0.0;
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -30,29 +31,46 @@ InstrumentEngine::ModelOutput InstrumentEngine::orrindel (Voice& v, double f, co
     namespace k = ip::orrindel;
     constexpr double ratios[4] = { 1.0, 2.0, 3.98, 7.03 };
     const double limit = 0.45 * sampleRate;
+
+    // The partials' steps and which of them sound, kept while the base frequency and the
+    // inharmonicity hold still.
+    if (f != v.stepKey || p[k::inharmonic] != v.stepParams[0])
+    {
+        v.stepKey = f;
+        v.stepParams[0] = p[k::inharmonic];
+        v.audible = 0;
+        for (int n = 0; n < 4; ++n)
+        {
+            const double frequency = (1.0 + (double) (n * n) * (double) p[k::inharmonic]) * ratios[n] * f;
+            v.audible |= frequency < limit ? 1u << n : 0u;
+            v.steps[n] = std::min (frequency, limit) / sampleRate;
+        }
+    }
+
+    // Partial 1's sine is also the fundamental's modulator: one sine serves both (partial 1's
+    // phase has not moved yet when the fundamental reads it).
     const double tine = p[k::tine];
+    const double partial1 = (v.audible & 3u) != 0 ? std::sin (twoPi * v.phases[1]) : 0.0;
     double sum = 0.0;
     for (int n = 0; n < 4; ++n)
     {
-        const double frequency = (1.0 + (double) (n * n) * (double) p[k::inharmonic]) * ratios[n] * f;
-        if (frequency < limit)
+        if ((v.audible & (1u << n)) != 0)
         {
             const double amplitude = std::exp (-((1.0 + 1.8 * n) * v.time) / (double) p[ip::decay]);
             if (n == 0)
             {
-                const double m = std::exp (-6.0 * v.time) * 2.0 * tine * (double) v.velocity * std::sin (twoPi * v.phases[1]);
+                const double m = std::exp (-6.0 * v.time) * 2.0 * tine * (double) v.velocity * partial1;
                 sum += std::sin (twoPi * v.phases[0] + m) * amplitude;
             }
             else
             {
-                sum += std::sin (twoPi * v.phases[n]) * (tine * (double) p[k::tone] / (n + 1)) * amplitude;
+                sum += (n == 1 ? partial1 : std::sin (twoPi * v.phases[n])) * (tine * (double) p[k::tone] / (n + 1)) * amplitude;
             }
         }
-        instrument::advance (v.phases[n], std::min (frequency, limit) / sampleRate);
+        instrument::advance (v.phases[n], v.steps[n]);
     }
 
     const double drive = p[k::drive];
-    const double tremolo = 1.0 - (0.5 * std::sin (twoPi * lfoPhase) + 0.5) * (double) p[k::tremDepth];
     const float shaped = fp::tanhf ((float) ((drive + 1.0) * sum));
     return { (float) (tremolo * (double) shaped / (0.5 * drive + 1.0)), (double) (v.note - 60) / 240.0 };
 }
@@ -62,53 +80,85 @@ InstrumentEngine::ModelOutput InstrumentEngine::orrindel (Voice& v, double f, co
 constexpr int drawbarOffsets[9] = { -12, 7, 0, 12, 19, 24, 28, 31, 36 };
 
 // Palowin (60): 176 shared tonewheels (MIDI notes -12 to 163, bent together) turn once per
-// call; every key reads the same wheel signals, so keys sharing a wheel stay phase-coherent.
-// Also the per-call drawbar gains and the rotary pan (only while a key sounds; p may be null
-// when none does).
-void InstrumentEngine::advanceWheels (const float* p, bool sounding) noexcept
-{
-    namespace k = ip::palowin;
-    if (pitchBendSemitones != wheelBend)
-    {
-        wheelBend = pitchBendSemitones;
-        const double bendFactor = std::exp2 (pitchBendSemitones / 12.0);
-        for (int i = 0; i < wheelCount; ++i)
-        {
-            const double frequency = wheelFrequencies[i] * bendFactor;
-            wheelAudible[i] = frequency < 0.45 * sampleRate;
-            wheelSteps[i] = frequency / sampleRate;
-        }
-        slowWheels = 0;
-        while (slowWheels < wheelCount && wheelSteps[slowWheels] < 1.0)
-            ++slowWheels;
-    }
+// frame; every key reads the same wheel signals, so keys sharing a wheel stay phase-coherent.
 
-    // A wheel's phase advances and drops its whole turns. Wheels below one turn per call (all
-    // but the top few) drop at most one: 1 where the phase reached 1, else 0, two at a time
-    // without a branch. Faster wheels drop the truncated phase (floor, for a positive phase).
-    auto turn = [this] {
-        int i = 0;
+// The wheels' steps for the current bend (kept until the bend moves).
+void InstrumentEngine::retuneWheels() noexcept
+{
+    if (pitchBendSemitones == wheelBend)
+        return;
+    wheelBend = pitchBendSemitones;
+    const double bendFactor = std::exp2 (pitchBendSemitones / 12.0);
+    for (int i = 0; i < wheelCount; ++i)
+    {
+        const double frequency = wheelFrequencies[i] * bendFactor;
+        wheelAudible[i] = frequency < 0.45 * sampleRate;
+        wheelSteps[i] = frequency / sampleRate;
+    }
+    slowWheels = 0;
+    while (slowWheels < wheelCount && wheelSteps[slowWheels] < 1.0)
+        ++slowWheels;
+}
+
+// Every wheel turns `frames` times: its phase advances and drops its whole turns. Wheels below
+// one turn per frame (all but the top few) drop at most one: 1 where the phase reached 1, else
+// 0, two wheels at a time without a branch. Faster wheels drop the truncated phase (floor, for
+// a positive phase); for a slow wheel that is the same 0 or 1. Each wheel's sequence of
+// operations is the same whichever way the loops nest, so the wheels go a group at a time
+// through all the frames with their phases held in registers.
+void InstrumentEngine::turnWheels (int frames) noexcept
+{
+    int i = 0;
 #if defined(__SSE2__) || defined(_M_X64)
-        const __m128d one = _mm_set1_pd (1.0);
-        for (; i + 1 < slowWheels; i += 2)
+    // `pairs` pairs of wheels at a time, all below `end`: slow wheels subtract (phase >= 1) & 1,
+    // fast ones their truncated phase (below 2^31 at every rate, so 32-bit integers hold it).
+    auto turnPairs = [&] (auto group, int end, auto drop) {
+        constexpr int pairs = decltype (group)::value;
+        for (; i + 2 * pairs <= end; i += 2 * pairs)
         {
-            const __m128d phase = _mm_add_pd (_mm_loadu_pd (wheelPhases + i), _mm_loadu_pd (wheelSteps + i));
-            _mm_storeu_pd (wheelPhases + i, _mm_sub_pd (phase, _mm_and_pd (_mm_cmpge_pd (phase, one), one)));
-        }
-#endif
-        for (; i < wheelCount; ++i)
-        {
-            const double phase = wheelPhases[i] + wheelSteps[i];
-            wheelPhases[i] = phase - (double) (std::int64_t) phase;
+            __m128d phase[pairs], step[pairs];
+            for (int g = 0; g < pairs; ++g)
+            {
+                phase[g] = _mm_loadu_pd (wheelPhases + i + 2 * g);
+                step[g] = _mm_loadu_pd (wheelSteps + i + 2 * g);
+            }
+            for (int f = 0; f < frames; ++f)
+                for (int g = 0; g < pairs; ++g)
+                {
+                    const __m128d moved = _mm_add_pd (phase[g], step[g]);
+                    phase[g] = _mm_sub_pd (moved, drop (moved));
+                }
+            for (int g = 0; g < pairs; ++g)
+                _mm_storeu_pd (wheelPhases + i + 2 * g, phase[g]);
         }
     };
-
-    if (! sounding)
+    const __m128d one = _mm_set1_pd (1.0);
+    auto wrapped = [one] (__m128d x) { return _mm_and_pd (_mm_cmpge_pd (x, one), one); };
+    auto whole = [] (__m128d x) { return _mm_cvtepi32_pd (_mm_cvttpd_epi32 (x)); };
+    using std::integral_constant;
+    turnPairs (integral_constant<int, 8> {}, slowWheels, wrapped);
+    turnPairs (integral_constant<int, 1> {}, slowWheels, wrapped);
+    turnPairs (integral_constant<int, 4> {}, wheelCount, whole);
+    turnPairs (integral_constant<int, 1> {}, wheelCount, whole);
+#endif
+    for (; i < wheelCount; ++i)
     {
-        // The wheels keep turning with no key down: a key always meets them where they are.
-        turn();
-        return;
+        double phase = wheelPhases[i];
+        for (int f = 0; f < frames; ++f)
+        {
+            phase += wheelSteps[i];
+            phase -= (double) (std::int64_t) phase;
+        }
+        wheelPhases[i] = phase;
     }
+}
+
+// One frame of the wheels with a key sounding: the drawbar gains, the rotary pan and the
+// outputs of the wheels the keys read, then the turn.
+void InstrumentEngine::advanceWheels (const float* p) noexcept
+{
+    namespace k = ip::palowin;
+    retuneWheels();
 
     // 3 dB per drawbar step with 8 at unity, fading linearly to 0 below the first step.
     for (int j = 0; j < 9; ++j)
@@ -149,9 +199,10 @@ void InstrumentEngine::advanceWheels (const float* p, bool sounding) noexcept
     for (int n = 0; n < listed; ++n)
     {
         const int i = list[n];
-        wheelOutputs[i] = wheelAudible[i] ? (float) std::sin (twoPi * wheelPhases[i]) : 0.0f;
+        // The wheel's output is its sine rounded to float: the exact fast form gives those bits.
+        wheelOutputs[i] = wheelAudible[i] ? fp::fast::sinToFloat (twoPi * wheelPhases[i]) : 0.0f;
     }
-    turn();
+    turnWheels (1);
 }
 
 InstrumentEngine::ModelOutput InstrumentEngine::palowin (Voice& v, const float* p) noexcept
@@ -175,12 +226,23 @@ InstrumentEngine::ModelOutput InstrumentEngine::quarrin (Voice& v, const float* 
 {
     namespace k = ip::quarrin;
     const double t = v.time;
-    const double pf = std::exp2 ((double) p[k::pitch] / 12.0);
+    // The kit's pitch factor and the noise smoothing, kept while their parameters hold still.
+    if (p[k::pitch] != kitPitch)
+    {
+        kitPitch = p[k::pitch];
+        kitPitchFactor = std::exp2 ((double) kitPitch / 12.0);
+    }
+    if (p[k::tone] != kitTone)
+    {
+        kitTone = p[k::tone];
+        kitSmoothing = 1.0 - std::exp (-twoPi * (10000.0 * (double) kitTone + 900.0) / sampleRate);
+    }
+    const double pf = kitPitchFactor;
     const double T = ((double) p[k::tail] + 0.5) * (double) p[ip::decay];
     const double tone = p[k::tone], body = p[k::body];
 
     const float r = nextNoise();
-    const double smoothing = 1.0 - std::exp (-twoPi * (10000.0 * tone + 900.0) / sampleRate);
+    const double smoothing = kitSmoothing;
     v.noise = (float) ((double) v.noise + (double) (r - v.noise) * smoothing);
     const double h = r - v.noise;
 
@@ -221,7 +283,7 @@ InstrumentEngine::ModelOutput InstrumentEngine::quarrin (Voice& v, const float* 
         }
         case instrument::tom:
         {
-            const double base = 440.0 * std::exp2 ((double) (v.note + 3 - 69) / 12.0) * pf * (1.0 + 0.4 * std::exp (-t / 0.02));
+            const double base = v.tomBase * pf * (1.0 + 0.4 * std::exp (-t / 0.02));
             const double s0 = osc (0, base), s1 = osc (1, 1.59 * base);
             out = std::exp (-t / (0.55 * T)) * ((0.8 * body + 0.2) * s0 + 0.2 * s1) * (double) p[k::tom];
             break;

@@ -45,9 +45,15 @@ InstrumentEngine::ModelOutput InstrumentEngine::marrowen (Voice& v, double f, co
     const double i2 = (double) p[k::index2] * e, i3 = (double) p[k::index3] * e, i4 = (double) p[k::index4] * e;
     const double blend = p[k::algorithm];
 
-    double steps[4];
-    for (int op = 0; op < 4; ++op)
-        steps[op] = std::min ((double) p[k::ratio1 + op] * f, 0.8 * sampleRate) / (2.0 * sampleRate);
+    // The operators' steps, kept while the base frequency and the ratios hold still.
+    if (f != v.stepKey || ! std::equal (v.stepParams, v.stepParams + 4, p + k::ratio1))
+    {
+        v.stepKey = f;
+        std::copy (p + k::ratio1, p + k::ratio1 + 4, v.stepParams);
+        for (int op = 0; op < 4; ++op)
+            v.steps[op] = std::min ((double) p[k::ratio1 + op] * f, 0.8 * sampleRate) / (2.0 * sampleRate);
+    }
+    const double* steps = v.steps;
 
     double sum = 0.0;
     double* ph = v.phases;
@@ -127,19 +133,27 @@ void InstrumentEngine::buildTables() noexcept
     tablesBuilt = true;
 }
 
-// The scan position of this call: q = clamp(position + depth sin(2 pi lfo), 0, 1), bent by
-// q^(2^(2 warp - 1)); 2q picks the table pair and its blend, "table" the family pair.
-void InstrumentEngine::updateScan (const float* p) noexcept
+// The scan position at an LFO phase: q = clamp(position + depth sin(2 pi lfo), 0, 1), bent by
+// q^(2^(2 warp - 1)); 2q picks the table pair and its blend, "table" the family pair. The
+// exponent is kept while the warp holds still.
+InstrumentEngine::Scan InstrumentEngine::scanAt (const float* p, double phase) noexcept
 {
     namespace k = ip::nessary;
-    double q = (double) p[k::position] + (double) p[k::scanDepth] * std::sin (instrument::twoPi * lfoPhase);
+    if (p[k::warp] != warpValue)
+    {
+        warpValue = p[k::warp];
+        warpExponent = std::exp2 (2.0 * (double) warpValue - 1.0);
+    }
+    double q = (double) p[k::position] + (double) p[k::scanDepth] * std::sin (instrument::twoPi * phase);
     q = std::clamp (q, 0.0, 1.0);
-    q = std::pow (q, std::exp2 (2.0 * (double) p[k::warp] - 1.0));
+    q = std::pow (q, warpExponent);
     const double x = 2.0 * q;
-    scan.table = std::min ((int) x, 1);
-    scan.tableBlend = x - scan.table;
-    scan.family = std::min ((int) p[k::table], 1);
-    scan.familyBlend = (double) p[k::table] - scan.family;
+    Scan s;
+    s.table = std::min ((int) x, 1);
+    s.tableBlend = x - s.table;
+    s.family = std::min ((int) p[k::table], 1);
+    s.familyBlend = (double) p[k::table] - s.family;
+    return s;
 }
 
 InstrumentEngine::ModelOutput InstrumentEngine::nessary (Voice& v, double f, const float* p) noexcept

@@ -1,5 +1,6 @@
-// The block path against the per-sample path: for every dynamics, time and colour product
-// (pitch included), at several rates, one engine takes every frame through process and a twin takes the same frames in runs of
+// The block path against the per-sample path: for every dynamics, time, colour (pitch included)
+// and instrument product, at several rates, one engine takes every frame through process and a
+// twin takes the same frames in runs of
 // random length through processBlock, each run with one snapshot that moves from run to run.
 // Outputs, gain reduction and meters must agree bit for bit after every run. The input has silent
 // stretches (where a kernel may skip idle work) and a non-finite sample; now and then a run holds
@@ -10,6 +11,7 @@
 #include "engines/FastMathLanes.h"
 #include "engines/colour/ColourEngine.h"
 #include "engines/dynamics/DynamicsEngine.h"
+#include "engines/instrument/InstrumentEngine.h"
 #include "engines/time/TimeEngine.h"
 #include "../support/TestSignals.h"
 
@@ -24,6 +26,7 @@
 
 using vendrelsuite::ColourEngine;
 using vendrelsuite::DynamicsEngine;
+using vendrelsuite::InstrumentEngine;
 using vendrelsuite::TimeEngine;
 
 namespace
@@ -50,6 +53,40 @@ void makeInput (double rate, std::vector<float>& left, std::vector<float>& right
     left[(size_t) (length - 100)] = std::numeric_limits<float>::quiet_NaN();
 }
 
+// Every run moves each parameter a little towards a target that changes now and then, as the
+// host's smoothing would; now and then a run holds every minimum, a NaN (at `nanAt`) or no
+// snapshot at all (the engine's stored values).
+struct MovingParameters
+{
+    explicit MovingParameters (const vendrelsuite::ProductDescriptor& descriptor) : d (descriptor)
+    {
+        for (int j = 0; j < d.parameterCount; ++j)
+            snapshot[(size_t) j] = goal[(size_t) j] = d.parameters[j].defaultValue;
+    }
+
+    const float* next (int runs, std::mt19937& random, int nanAt)
+    {
+        std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+        for (int j = 0; j < d.parameterCount; ++j)
+        {
+            const auto& spec = d.parameters[j];
+            if (runs % 9 == 0)
+                goal[(size_t) j] = spec.minimum + (spec.maximum - spec.minimum) * unit (random);
+            snapshot[(size_t) j] += (goal[(size_t) j] - snapshot[(size_t) j]) * 0.3f;
+        }
+        run = snapshot;
+        if (runs % 13 == 7)
+            for (int j = 0; j < d.parameterCount; ++j)
+                run[(size_t) j] = d.parameters[j].minimum;
+        if (runs % 23 == 5 && d.parameterCount > 0)
+            run[(size_t) nanAt] = std::numeric_limits<float>::quiet_NaN();
+        return runs % 17 == 3 ? nullptr : run.data();
+    }
+
+    const vendrelsuite::ProductDescriptor& d;
+    std::vector<float> snapshot = std::vector<float> ((size_t) vendrelsuite::maxParameters, 0.0f), goal = snapshot, run;
+};
+
 template <typename Engine>
 void expectBlockPathMatchesFrames (int id)
 {
@@ -67,32 +104,13 @@ void expectBlockPathMatchesFrames (int id)
 
         std::mt19937 random ((unsigned) id * 7919u + (unsigned) rate);
         std::uniform_int_distribution<int> runLength (1, 700);
-        std::uniform_real_distribution<float> unit (0.0f, 1.0f);
-
-        // Every run moves each parameter a little towards a target that changes now and then,
-        // as the host's smoothing would; now and then a run holds the defaults or a NaN.
-        std::vector<float> snapshot ((size_t) vendrelsuite::maxParameters, 0.0f), goal = snapshot;
-        for (int j = 0; j < d.parameterCount; ++j)
-            snapshot[(size_t) j] = goal[(size_t) j] = d.parameters[j].defaultValue;
+        MovingParameters moving (d);
 
         const int length = (int) inL.size();
         for (int start = 0, runs = 0; start < length; ++runs)
         {
             const int n = std::min (runLength (random), length - start);
-            for (int j = 0; j < d.parameterCount; ++j)
-            {
-                const auto& spec = d.parameters[j];
-                if (runs % 9 == 0)
-                    goal[(size_t) j] = spec.minimum + (spec.maximum - spec.minimum) * unit (random);
-                snapshot[(size_t) j] += (goal[(size_t) j] - snapshot[(size_t) j]) * 0.3f;
-            }
-            std::vector<float> runSnapshot = snapshot;
-            if (runs % 13 == 7)
-                for (int j = 0; j < d.parameterCount; ++j)
-                    runSnapshot[(size_t) j] = d.parameters[j].minimum;
-            if (runs % 23 == 5 && d.parameterCount > 0)
-                runSnapshot[0] = std::numeric_limits<float>::quiet_NaN();
-            const float* params = runs % 17 == 3 ? nullptr : runSnapshot.data();
+            const float* params = moving.next (runs, random, 0);
 
             std::vector<float> perL (inL.begin() + start, inL.begin() + start + n);
             std::vector<float> perR (inR.begin() + start, inR.begin() + start + n);
@@ -108,6 +126,90 @@ void expectBlockPathMatchesFrames (int id)
             ASSERT_EQ (bits (frameByFrame.gainReduction()), bits (block.gainReduction())) << "after frame " << start + n;
             for (int k = 0; k < 4; ++k)
                 ASSERT_EQ (bits (frameByFrame.meterValue (k)), bits (block.meterValue (k)));
+            start += n;
+        }
+    }
+}
+
+// The instruments take no input: the runs are cut at note events instead, as the processor cuts
+// them at MIDI events. Between runs both engines get the same events: chords that fill and
+// overflow the 16 voices (stealing), re-strikes, note-offs of held and unheld keys, bends and now
+// and then all notes off, so runs start idle, with voices in every envelope stage, and with
+// release tails and drum pieces that end inside a run. The parameters move as for the effects,
+// with the NaN visiting every position.
+void expectInstrumentBlockPathMatchesFrames (int id)
+{
+    for (double rate : { 8000.0, 44100.0, 48000.0, 96000.0 })
+    {
+        SCOPED_TRACE ("id " + std::to_string (id) + " at " + std::to_string (rate));
+        InstrumentEngine frameByFrame (id), block (id);
+        frameByFrame.prepare (rate);
+        block.prepare (rate);
+        const auto& d = block.descriptor;
+
+        std::mt19937 random ((unsigned) id * 104729u + (unsigned) rate);
+        std::uniform_int_distribution<int> runLength (1, 700), note (28, 100), action (0, 19);
+        std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+
+        MovingParameters moving (d);
+
+        auto both = [&] (auto&& event) {
+            event (frameByFrame);
+            event (block);
+        };
+
+        const int length = (int) (rate * 1.5);
+        std::vector<float> perL, perR, outL, outR;
+        for (int start = 0, runs = 0; start < length; ++runs)
+        {
+            switch (action (random))
+            {
+                case 0: case 1: case 2: case 3: case 4: case 5: { // a note
+                    const int k = note (random);
+                    const float velocity = 0.05f + unit (random);
+                    both ([&] (InstrumentEngine& e) { e.noteOn (k, velocity); });
+                    break;
+                }
+                case 6: { // a chord of 20: more than there are voices
+                    const int base = note (random) - 20;
+                    for (int k = 0; k < 20; ++k)
+                        both ([&] (InstrumentEngine& e) { e.noteOn (base + 3 * k % 40, 0.7f); });
+                    break;
+                }
+                case 7: case 8: case 9: case 10: case 11: { // a release, of a held key or not
+                    const int k = note (random);
+                    both ([&] (InstrumentEngine& e) { e.noteOff (k); });
+                    break;
+                }
+                case 12: case 13: {
+                    const float bend = unit (random) < 0.2f ? 0.0f : (unit (random) - 0.5f) * 8.0f;
+                    both ([&] (InstrumentEngine& e) { e.pitchBend (bend); });
+                    break;
+                }
+                case 14:
+                    if (runs % 5 == 0)
+                        both ([] (InstrumentEngine& e) { e.allNotesOff(); });
+                    break;
+                default: break;
+            }
+
+            const int n = std::min (runLength (random), length - start);
+            const float* params = moving.next (runs, random, runs % d.parameterCount);
+
+            perL.assign ((size_t) n, 0.0f);
+            perR.assign ((size_t) n, 0.0f);
+            outL.assign ((size_t) n, 1.0f); // the run path must overwrite whatever is there
+            outR.assign ((size_t) n, -1.0f);
+            for (int i = 0; i < n; ++i)
+                frameByFrame.process (&perL[(size_t) i], &perR[(size_t) i], params);
+            block.processBlock (outL.data(), outR.data(), n, params);
+
+            for (int i = 0; i < n; ++i)
+            {
+                ASSERT_EQ (bits (perL[(size_t) i]), bits (outL[(size_t) i])) << "left frame " << start + i;
+                ASSERT_EQ (bits (perR[(size_t) i]), bits (outR[(size_t) i])) << "right frame " << start + i;
+            }
+            ASSERT_EQ (frameByFrame.activeVoices(), block.activeVoices()) << "after frame " << start + n;
             start += n;
         }
     }
@@ -150,4 +252,11 @@ TEST (BlockPath, GivesThePerSampleBitsForEveryColourProductRateAndSplit)
     for (int id = vendrelsuite::firstCatalogId; id <= vendrelsuite::lastCatalogId; ++id)
         if (vendrelsuite::familyOf (id) == vendrelsuite::Family::colour && vendrelsuite::colourHasRow (id))
             expectBlockPathMatchesFrames<ColourEngine> (id);
+}
+
+TEST (BlockPath, GivesThePerSampleBitsForEveryInstrumentRateSplitAndNoteEvent)
+{
+    for (int id = vendrelsuite::firstCatalogId; id <= vendrelsuite::lastCatalogId; ++id)
+        if (vendrelsuite::familyOf (id) == vendrelsuite::Family::instrument && vendrelsuite::instrumentHasRow (id))
+            expectInstrumentBlockPathMatchesFrames (id);
 }

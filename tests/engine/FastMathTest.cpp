@@ -196,6 +196,55 @@ TEST (FastMath, Expm1ToFloatEqualsTheDefinitionForFollowerArguments)
         check (a);
 }
 
+// The sine of an oscillator phase rounded to float: random phases over the fast range and
+// beyond it, phases of wheels at every rate (2 pi times a running sum of steps), arguments next
+// to the multiples of pi/2 (where the reduction cancels) and specials; and the approximation
+// within its bound wherever the fast path uses it.
+TEST (FastMath, SinToFloatEqualsTheDefinitionForOscillatorPhases)
+{
+    namespace d = fp::fast::detail;
+    int failures = 0;
+    long double worst = 0;
+    const auto check = [&] (double x)
+    {
+        const float got = fp::fast::sinToFloat (x), want = fp::libm::sinToFloat (x);
+        if (bits (got) != bits (want) && failures++ < 5)
+            ADD_FAILURE() << "sinToFloat (" << std::hexfloat << x << ") = " << got << ", definition gives " << want;
+        const auto q = d::sinReduce (x);
+        if (x >= 0.0 && x < 8.0 && std::fabs (q.r) >= 0x1p-20)
+        {
+            const long double want = sinl ((long double) x);
+            worst = std::max (worst, fabsl ((d::sinApproximation (q) - want) / want));
+        }
+    };
+
+    std::mt19937_64 random (31u);
+    std::uniform_real_distribution<double> turn (0.0, 2.0 * M_PI), wide (-1.0, 9.0);
+    for (int i = 0; i < 1000000; ++i)
+        check (turn (random));
+    for (int i = 0; i < 100000; ++i)
+        check (wide (random));
+    for (double step : { 8.176 / 8000.0, 440.0 / 44100.0, 0.1234567, 0.9999, 3951.0 / 96000.0 })
+    {
+        double phase = 0.0;
+        for (int i = 0; i < 20000; ++i)
+        {
+            check (2.0 * M_PI * phase);
+            phase += step;
+            if (phase >= 1.0)
+                phase -= 1.0;
+        }
+    }
+    for (int k = 0; k <= 5; ++k)
+        for (int e = 1; e < 60; ++e)
+            for (double sign : { -1.0, 1.0 })
+                check (k * (M_PI / 2.0) + sign * std::ldexp (1.0, -e));
+    for (double x : { 0.0, -0.0, 8.0, std::nextafter (8.0, 0.0), -1.0e-300, 1.0e300, std::numeric_limits<double>::denorm_min(),
+                      std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(), M_PI, 2.0 * M_PI })
+        check (x);
+    EXPECT_LT (worst, 0x1p-46L);
+}
+
 TEST (FastMath, EveryFunctionEqualsTheDefinitionOnSpecialsAndRandomBitPatterns)
 {
     std::mt19937 random (20240611u);
