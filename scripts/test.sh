@@ -45,6 +45,7 @@ done
 # The Windows module cross-built with MinGW-w64 and tested under Wine (its own script).
 if [ "${VENDREL_WINDOWS:-1}" != 0 ]; then
   bash scripts/test-windows.sh
+  stage "windows build and suites under Wine"
 fi
 
 if [ "${VENDREL_SANITIZERS:-1}" = 0 ]; then
