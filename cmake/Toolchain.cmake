@@ -23,5 +23,7 @@ if(MINGW AND CMAKE_CROSSCOMPILING)
     # Windows programs built here (the tests, the renderer) run under Wine, in a prefix inside the
     # build tree; CTest starts them through this.
     find_program(VENDREL_WINE NAMES wine64 wine PATHS /usr/lib/wine REQUIRED)
+    # Debian's wine64 package keeps its server out of PATH (the wine package adds the links).
+    find_program(VENDREL_WINESERVER NAMES wineserver64 wineserver PATHS /usr/lib/wine REQUIRED)
     set(CMAKE_CROSSCOMPILING_EMULATOR env "WINEPREFIX=${PROJECT_BINARY_DIR}/wineprefix" WINEDEBUG=-all "${VENDREL_WINE}")
 endif()

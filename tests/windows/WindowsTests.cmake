@@ -8,7 +8,7 @@ set(VENDREL_WINE_PREFIX "${PROJECT_BINARY_DIR}/wineprefix")
 add_custom_command(OUTPUT "${VENDREL_WINE_PREFIX}/system.reg"
     COMMAND env "WINEPREFIX=${VENDREL_WINE_PREFIX}" WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
             "${VENDREL_WINE}" wineboot -i
-    COMMAND env "WINEPREFIX=${VENDREL_WINE_PREFIX}" wineserver -w
+    COMMAND env "WINEPREFIX=${VENDREL_WINE_PREFIX}" "${VENDREL_WINESERVER}" -w
     COMMENT "Creating the Wine prefix for the tests"
     VERBATIM)
 add_custom_target(vendrel_wine_prefix DEPENDS "${VENDREL_WINE_PREFIX}/system.reg")
