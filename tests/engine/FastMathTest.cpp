@@ -210,8 +210,11 @@ TEST (FastMath, SinToFloatEqualsTheDefinitionForOscillatorPhases)
         const float got = fp::fast::sinToFloat (x), want = fp::libm::sinToFloat (x);
         if (bits (got) != bits (want) && failures++ < 5)
             ADD_FAILURE() << "sinToFloat (" << std::hexfloat << x << ") = " << got << ", definition gives " << want;
+        // The reduction is only defined on the fast range (its quotient is an int).
+        if (! (x >= 0.0 && x < 8.0))
+            return;
         const auto q = d::sinReduce (x);
-        if (x >= 0.0 && x < 8.0 && std::fabs (q.r) >= 0x1p-20)
+        if (std::fabs (q.r) >= 0x1p-20)
         {
             const long double want = sinl ((long double) x);
             worst = std::max (worst, fabsl ((d::sinApproximation (q) - want) / want));
