@@ -97,12 +97,7 @@ TimeEngine::Pair TimeEngine::scatteringTank (Pair x, float size, float decay, fl
         // climbs by "shift" semitones. The ratio is cached on "shift" (one pow on a change).
         namespace q = timeparams::kellish;
         const float M = S / 8.0f;
-        if ((double) P[q::shift] != kellishShift)
-        {
-            kellishShift = (double) P[q::shift];
-            kellishRatio = std::pow (2.0, kellishShift / 12.0);
-        }
-        shiftPhase[0] = frac (shiftPhase[0] + (1.0 - kellishRatio) / (0.06 * sampleRate));
+        shiftPhase[0] = frac (shiftPhase[0] + (1.0 - kellishPitchRatio (P[q::shift])) / (0.06 * sampleRate));
         const double phase = shiftPhase[0];
         const double other = frac (phase + 0.5);
         const float tapA = lines[2].read (phase * 0.06 * sampleRate + 0.002 * sampleRate);
@@ -287,12 +282,7 @@ void TimeEngine::scatteringRun (float* left, float* right, int n) noexcept
     if constexpr (shimmer)
     {
         namespace q = timeparams::kellish;
-        if ((double) P[q::shift] != kellishShift)
-        {
-            kellishShift = (double) P[q::shift];
-            kellishRatio = std::pow (2.0, kellishShift / 12.0);
-        }
-        shiftStep = (1.0 - kellishRatio) / (0.06 * sampleRate);
+        shiftStep = (1.0 - kellishPitchRatio (P[q::shift])) / (0.06 * sampleRate);
         feedback = P[q::feedback];
         keep = 1.0f - feedback;
     }

@@ -237,6 +237,16 @@ private:
     void computeDecayGain (DecayGainCache& c, double loopSamples, double seconds) noexcept;
     double kellishShift = 0.0;     // the "shift" the cached ratio 2^(shift / 12) belongs to
     double kellishRatio = 1.0;
+    // 2^(shift / 12), worked again only when "shift" changes: one pow on a change, not per frame.
+    double kellishPitchRatio (float shift) noexcept
+    {
+        if ((double) shift != kellishShift)
+        {
+            kellishShift = (double) shift;
+            kellishRatio = std::pow (2.0, kellishShift / 12.0);
+        }
+        return kellishRatio;
+    }
     struct { double acceleration = -1.0, rate = -1.0, coefficient = 0.0; } rotorCache;
     struct { double detune = 0.0, ratio[2] { 1.0, 1.0 }; } doublerCache;
     struct { float db = 0.0f, gain = 1.0f; } outputCache; // powf(10, 0) = 1
