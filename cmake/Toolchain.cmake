@@ -1,9 +1,12 @@
 # Faster rebuilds where the tools exist: ccache for compiling, lld for linking.
 find_program(VENDREL_CCACHE ccache)
 if(VENDREL_CCACHE)
-    set(CMAKE_C_COMPILER_LAUNCHER env "CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}" "${VENDREL_CCACHE}")
-    # base_dir makes hits independent of where the checkout and the build tree live.
-    set(CMAKE_CXX_COMPILER_LAUNCHER env "CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}" "${VENDREL_CCACHE}")
+    set(CMAKE_C_COMPILER_LAUNCHER env "CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}" CCACHE_SLOPPINESS=time_macros "${VENDREL_CCACHE}")
+    # base_dir makes hits independent of where the checkout and the build tree live. time_macros:
+    # the framework's core stamps its compile time (__DATE__/__TIME__, only behind
+    # Time::getCompilationDate, which nothing here reads), and without it that largest
+    # translation unit would compile again in every product tree.
+    set(CMAKE_CXX_COMPILER_LAUNCHER env "CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}" CCACHE_SLOPPINESS=time_macros "${VENDREL_CCACHE}")
 endif()
 
 find_program(VENDREL_LLD ld.lld)

@@ -55,9 +55,11 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppress
 fixed_layout=()
 if setarch -R true 2>/dev/null; then fixed_layout=(setarch -R); fi
 
-status=0
-total=0
-for target in "${targets[@]}"; do
+# The targets run side by side, as many at a time as there are processors: each is one
+# single-threaded process with its own corpus, log and seed, so running them together changes
+# nothing of what each one explores in its seconds, and the stage takes a fraction of the time.
+fuzz_one() {
+  local target=$1 corpus log dict options
   if [ "${VENDREL_FUZZ_FRESH:-0}" = 1 ]; then
     corpus="$fuzz/fresh/$target"
     rm -rf "$corpus"
@@ -77,8 +79,25 @@ for target in "${targets[@]}"; do
   # Room for a state blob with a full 2048-sample cabinet response.
   case "$target" in state|preset) options+=(-max_len=12288) ;; esac
 
+  "${fixed_layout[@]}" "$fuzz/vendrel_fuzz_$target" "${options[@]}" "$corpus" "$fuzz/seeds/$target" >"$log" 2>&1
+}
+
+parallel="${VENDREL_FUZZ_JOBS:-$(nproc)}"
+declare -A pid_of
+for target in "${targets[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "$parallel" ]; do wait -n || true; done
+  fuzz_one "$target" &
+  pid_of[$target]=$!
+done
+
+status=0
+total=0
+for target in "${targets[@]}"; do
+  corpus="$fuzz/corpus/$target"
+  if [ "${VENDREL_FUZZ_FRESH:-0}" = 1 ]; then corpus="$fuzz/fresh/$target"; fi
+  log="$fuzz/logs/$target.log"
   result=ok
-  if ! "${fixed_layout[@]}" "$fuzz/vendrel_fuzz_$target" "${options[@]}" "$corpus" "$fuzz/seeds/$target" >"$log" 2>&1; then
+  if ! wait "${pid_of[$target]}"; then
     result=FAILED
     status=1
     tail -n 60 "$log"

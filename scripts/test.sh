@@ -20,11 +20,16 @@ display=(xvfb-run -a -s "-screen 0 1920x1080x24")
 # Each stage says how long the run has taken when it ends, so a slow stage shows in CI's log.
 stage() { echo "=== ${1}: done at ${SECONDS} s"; }
 
+# Every test is its own process (temporary files and folders are unique to it), so the suites
+# run as many at a time as there are processors. The Wine suites stay one at a time: they share
+# one Wine server and prefix per tree.
+jobs=(-j "$(nproc)")
+
 bash scripts/setup.sh
 stage setup
 cmake --preset default
 cmake --build --preset default
-"${display[@]}" ctest --preset default
+"${display[@]}" ctest --preset default "${jobs[@]}"
 stage "default build and suites"
 
 # The built module of other products, loaded through the framework's VST3 hosting, for what
@@ -38,7 +43,7 @@ stage "default build and suites"
 for product in 09 21 31 38 42 50 53 55 61; do
     cmake --preset "product-$product"
     cmake --build --preset "product-$product"
-    "${display[@]}" ctest --preset "product-$product"
+    "${display[@]}" ctest --preset "product-$product" "${jobs[@]}"
     stage "host suite of product $product"
 done
 
@@ -54,7 +59,7 @@ fi
 
 cmake --preset asan
 cmake --build --preset asan
-"${display[@]}" ctest --preset asan
+"${display[@]}" ctest --preset asan "${jobs[@]}"
 stage "asan build and suites"
 
 # A minute per fuzz target from an empty corpus with the fixed seed: the beginning of the long
@@ -67,6 +72,6 @@ fi
 if [ "${VENDREL_TSAN:-1}" != 0 ]; then
   cmake --preset tsan
   cmake --build --preset tsan
-  "${display[@]}" ctest --preset tsan
+  "${display[@]}" ctest --preset tsan "${jobs[@]}"
   stage "tsan build and suite"
 fi
