@@ -76,7 +76,7 @@ private:
     const unsigned saved;
 #else
 private:
-    const DenormalsOff denormalsOff;
+    const juce::ScopedNoDenormals noDenormals;
 #endif
     JUCE_DECLARE_NON_COPYABLE (DenormalsOff)
 };
