@@ -51,6 +51,35 @@ float finiteOrSilence (float x) noexcept
 {
     return std::abs (x) <= 3.4028235e38f ? x : 0.0f;
 }
+
+// Flush-to-zero and denormals-are-zero for the block, as juce::ScopedNoDenormals sets them, with
+// the caller's mode restored after. Hosts mostly call with both already on; writing MXCSR is
+// then skipped, since a write costs some tens of cycles on every block whether or not it changes
+// a bit.
+class DenormalsOff
+{
+public:
+#if defined(__SSE2__) || defined(_M_X64)
+    DenormalsOff() noexcept : saved (_mm_getcsr())
+    {
+        if ((saved & flushBits) != flushBits)
+            _mm_setcsr (saved | flushBits);
+    }
+    ~DenormalsOff()
+    {
+        if ((saved & flushBits) != flushBits)
+            _mm_setcsr (saved);
+    }
+
+private:
+    static constexpr unsigned flushBits = 0x8040u; // FTZ (bit 15) and DAZ (bit 6)
+    const unsigned saved;
+#else
+private:
+    const juce::ScopedNoDenormals noDenormals;
+#endif
+    JUCE_DECLARE_NON_COPYABLE (DenormalsOff)
+};
 } // namespace
 
 void Processor::prepareToPlay (double sampleRate, int)
@@ -153,7 +182,7 @@ void Processor::handleMidiEvent (const juce::MidiMessage& m) noexcept
 
 void Processor::processSamples (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed) noexcept
 {
-    const juce::ScopedNoDenormals noDenormals;
+    const DenormalsOff denormalsOff;
 
     const int channels = buffer.getNumChannels();
     const int n = buffer.getNumSamples();
@@ -175,15 +204,17 @@ void Processor::processSamples (juce::AudioBuffer<float>& buffer, juce::MidiBuff
     const float targetWet = bypass ? 0.0f : 1.0f;
 
     const int count = descriptor.parameterCount;
-    std::array<float, vendrelsuite::maxParameters> target {};
+    // Only the product's own positions are read: zeroing the rest would cost more than the block's
+    // own bookkeeping.
+    std::array<float, vendrelsuite::maxParameters> target;
     for (int j = 0; j < count; ++j)
         target[(size_t) j] = rawValues[(size_t) j]->load (std::memory_order_relaxed);
 
     float inPeak = 0.0f, outPeak = 0.0f;
     const auto ringLength = (std::uint64_t) dryLeft.size();
-    // An engine's latency is fixed between two prepares, so asking once per block is the same
-    // as asking per sample.
-    const bool alignedDry = engine->latencySamples() == 0;
+    // An engine's latency is fixed between two prepares, and the ring was sized from it there:
+    // one sample long exactly when the latency is 0.
+    const bool alignedDry = ringLength == 1;
     const bool feedsSpectrum = descriptor.traits.hasSpectrumView();
     const float coefficient = smoothingCoefficient;
 
@@ -209,7 +240,7 @@ void Processor::processSamples (juce::AudioBuffer<float>& buffer, juce::MidiBuff
 
     // Without latency the ring holds one sample and the dry path is the input itself: only the
     // block's last input frame has to be left in it.
-    const bool oneSampleRing = alignedDry && ringLength == 1;
+    const bool oneSampleRing = alignedDry;
     const bool restingWet = ! crossfading && wetAmount == 1.0f && oneSampleRing && right != nullptr;
 
     // The ring position and the waveform counter live in locals for the block (the engine call
@@ -378,11 +409,13 @@ void Processor::processSamples (juce::AudioBuffer<float>& buffer, juce::MidiBuff
 
     dryPosition = position;
     waveformCounter = produced;
-    published.inputPeak = inPeak;
-    published.outputPeak = outPeak;
-    published.reductionLevel = engine->gainReduction();
+    // Each value stands alone (no reader relies on the order of two of them), so plain stores
+    // suffice: a sequentially consistent store is a locked exchange on x86, seven of them per block.
+    published.inputPeak.store (inPeak, std::memory_order_relaxed);
+    published.outputPeak.store (outPeak, std::memory_order_relaxed);
+    published.reductionLevel.store (engine->gainReduction(), std::memory_order_relaxed);
     for (int k = 0; k < 4; ++k)
-        published.engineMeters[(size_t) k] = engine->meterValue (k);
+        published.engineMeters[(size_t) k].store (engine->meterValue (k), std::memory_order_relaxed);
 
     midi.clear();
 }

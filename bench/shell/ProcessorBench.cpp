@@ -39,4 +39,4 @@ static void runBrakka (benchmark::State& state, int block, bool silent)
 static void BrakkaProcessBlock (benchmark::State& state) { runBrakka (state, 512, false); }
 static void BrakkaProcessBlockAt (benchmark::State& state) { runBrakka (state, (int) state.range (0), state.range (1) != 0); }
 BENCHMARK (BrakkaProcessBlock)->Unit (benchmark::kMillisecond);
-BENCHMARK (BrakkaProcessBlockAt)->Args ({ 512, 1 })->Args ({ 64, 0 })->Args ({ 64, 1 })->Unit (benchmark::kMillisecond);
+BENCHMARK (BrakkaProcessBlockAt)->Args ({ 512, 1 })->Args ({ 64, 0 })->Args ({ 64, 1 })->Args ({ 16, 0 })->Args ({ 16, 1 })->Unit (benchmark::kMillisecond);

@@ -9,6 +9,10 @@
 #include <cmath>
 #include <random>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <xmmintrin.h>
+#endif
+
 using vendrel::Processor;
 using namespace vendreltest;
 
@@ -166,6 +170,43 @@ TEST (BlockProcessing, PublishedValues)
     process (p, none);
     EXPECT_EQ (p.published.inputPeak.load(), 9.0f);
 }
+
+#if defined(__SSE2__) || defined(_M_X64)
+// The engine runs with flush-to-zero and denormals-are-zero on whatever mode the host calls in
+// (hosts differ: most set both, a plain program sets neither), and the host gets its mode back.
+TEST (BlockProcessing, EngineRunsWithDenormalsOffAndTheCallersModeComesBack)
+{
+    struct ModeRecorder : DelayEngine
+    {
+        ModeRecorder() : DelayEngine (0) {}
+        void process (float* l, float* r, const float* p) override
+        {
+            seenMode.push_back (_mm_getcsr() & 0x8040u);
+            DelayEngine::process (l, r, p);
+        }
+        std::vector<unsigned> seenMode;
+    };
+
+    const unsigned saved = _mm_getcsr();
+    for (const unsigned callerMode : { 0x0000u, 0x8000u, 0x0040u, 0x8040u })
+    {
+        ModeRecorder* made = nullptr;
+        Processor p (5, keep (made));
+        p.prepareToPlay (rate, 512);
+        auto b = ramp (2, 32);
+        const unsigned caller = (saved & ~0x8040u) | callerMode;
+        _mm_setcsr (caller);
+        process (p, b);
+        const unsigned after = _mm_getcsr();
+        _mm_setcsr (saved);
+
+        EXPECT_EQ (after, caller) << callerMode;
+        ASSERT_EQ (made->seenMode.size(), 32u);
+        for (const unsigned mode : made->seenMode)
+            ASSERT_EQ (mode, 0x8040u) << callerMode;
+    }
+}
+#endif
 
 TEST (BlockProcessing, WaveformRingDecimatesByEightAcrossBlocks)
 {
