@@ -193,7 +193,14 @@ bool Processor::producesMidi() const { return false; }
 
 juce::AudioProcessorParameter* Processor::getBypassParameter() const
 {
-    return bypassParameter;
+    // The framework's LV2 client, when a plug-in names a bypass parameter, sets that parameter
+    // from the "enabled" port before every block (an unconnected port counts as enabled): the
+    // host's patch:Set of "bypass" or the editor's Bypass button would be overwritten before the
+    // block that should hear it, and every block would pay a notifying parameter change with its
+    // lock and a message back to the host. Under LV2 we name none: the client then calls
+    // processBlockBypassed while the host disables the plug-in, which runs the same crossfade,
+    // and "bypass" stays an ordinary parameter that works.
+    return wrapperType == wrapperType_LV2 ? nullptr : bypassParameter;
 }
 
 bool Processor::hasEditor() const { return true; }

@@ -1,13 +1,15 @@
 // The built LV2 bundle loaded through lilv, as an LV2 host loads it: its class is the product's,
 // it instantiates with the features a host offers, its output is the processor's own output bit
 // for bit, and in its first block it tells the host the value of every parameter (a host's generic
-// controls show nothing else until a value changes).
+// controls show nothing else until a value changes). Both ways of bypassing work: the host's
+// patch:Set of "bypass" (what the editor's button also changes) and the "enabled" port.
 
 #include "shell/Processor.h"
 #include "catalog/Catalog.h"
 
 #include <lilv/lilv.h>
 #include <lv2/atom/atom.h>
+#include <lv2/atom/forge.h>
 #include <lv2/atom/util.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/options/options.h>
@@ -130,6 +132,7 @@ TEST (Lv2Host, LoadsAsTheProductsClassAndRunsLikeTheProcessor)
     std::vector<float> controls (lilv_plugin_get_num_ports (host.plugin), 0.0f);
     alignas (8) static std::uint8_t inEvents[4096], outEvents[65536];
     std::uint8_t* eventsOut = nullptr;
+    int enabledPort = -1;
     for (uint32_t i = 0; i < lilv_plugin_get_num_ports (host.plugin); ++i)
     {
         const auto* port = lilv_plugin_get_port_by_index (host.plugin, i);
@@ -153,8 +156,11 @@ TEST (Lv2Host, LoadsAsTheProductsClassAndRunsLikeTheProcessor)
             controls[i] = defaultValue != nullptr ? lilv_node_as_float (defaultValue) : 0.0f;
             lilv_node_free (defaultValue);
             lilv_instance_connect_port (host.instance, i, &controls[i]);
+            if (std::string (lilv_node_as_string (lilv_port_get_symbol (host.plugin, port))) == "enabled")
+                enabledPort = (int) i;
         }
     }
+    ASSERT_GE (enabledPort, 0);
     ASSERT_NE (eventsOut, nullptr);
 
     lilv_instance_activate (host.instance);
@@ -163,18 +169,40 @@ TEST (Lv2Host, LoadsAsTheProductsClassAndRunsLikeTheProcessor)
     vendrel::Processor reference (catalogId);
     reference.prepareToPlay (rate, blockSize);
 
-    const auto sequenceType = UridMap::map (&urids, LV2_ATOM__Sequence);
     const auto patchSet = UridMap::map (&urids, LV2_PATCH__Set);
     const auto patchProperty = UridMap::map (&urids, LV2_PATCH__property);
     const auto patchValue = UridMap::map (&urids, LV2_PATCH__value);
     std::map<std::string, float> announced;
+    const auto bypassUrid = UridMap::map (&urids, (std::string (VENDREL_TEST_LV2_URI) + ":bypass").c_str());
+    auto* referenceBypass = reference.getBypassParameter();
+    ASSERT_NE (referenceBypass, nullptr);
+    LV2_Atom_Forge forge;
+    lv2_atom_forge_init (&forge, &map);
 
-    for (int block = 0; block < 40; ++block)
+    // The host sets "bypass" from block 12 to 23, then disables the plug-in through its "enabled"
+    // port from 24 to 33 (the processor's own bypassed block), then enables it again.
+    const auto hostBypass = [] (int block) { return block == 12 ? 1.0f : block == 24 ? 0.0f : -1.0f; };
+    const auto hostEnabled = [] (int block) { return block < 24 || block >= 34; };
+
+    for (int block = 0; block < 44; ++block)
     {
-        auto* in = reinterpret_cast<LV2_Atom_Sequence*> (inEvents);
-        in->atom.type = sequenceType;
-        in->atom.size = sizeof (LV2_Atom_Sequence_Body);
-        in->body = { 0, 0 };
+        lv2_atom_forge_set_buffer (&forge, inEvents, sizeof (inEvents));
+        LV2_Atom_Forge_Frame sequence;
+        lv2_atom_forge_sequence_head (&forge, &sequence, 0);
+        if (const float value = hostBypass (block); value >= 0.0f)
+        {
+            lv2_atom_forge_frame_time (&forge, 0);
+            LV2_Atom_Forge_Frame object;
+            lv2_atom_forge_object (&forge, &object, 0, patchSet);
+            lv2_atom_forge_key (&forge, patchProperty);
+            lv2_atom_forge_urid (&forge, bypassUrid);
+            lv2_atom_forge_key (&forge, patchValue);
+            lv2_atom_forge_float (&forge, value);
+            lv2_atom_forge_pop (&forge, &object);
+            referenceBypass->setValueNotifyingHost (value);
+        }
+        lv2_atom_forge_pop (&forge, &sequence);
+        controls[(size_t) enabledPort] = hostEnabled (block) ? 1.0f : 0.0f;
         auto* out = reinterpret_cast<LV2_Atom_Sequence*> (outEvents);
         out->atom.type = 0;
         out->atom.size = sizeof (outEvents) - sizeof (LV2_Atom);
@@ -185,7 +213,10 @@ TEST (Lv2Host, LoadsAsTheProductsClassAndRunsLikeTheProcessor)
             for (int i = 0; i < blockSize; ++i)
                 expected.setSample ((int) c, i, audioIn[c][(size_t) i] = programme (block * blockSize + i, (int) c));
         juce::MidiBuffer midi;
-        reference.processBlock (expected, midi);
+        if (hostEnabled (block))
+            reference.processBlock (expected, midi);
+        else
+            reference.processBlockBypassed (expected, midi);
 
         lilv_instance_run (host.instance, blockSize);
 
