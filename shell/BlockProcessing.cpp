@@ -46,6 +46,25 @@ float runPeak (float peak, const float* left, const float* right, int n) noexcep
     return peak;
 }
 
+// Leaves the dry ring as writing `source` into it frame by frame from `position` would (each
+// frame at the position after the last, wrapping at the ring's length) and returns the position
+// after the run: only the run's last `ring length` frames survive, so only they are copied.
+std::uint64_t writeRing (std::vector<float>& ring, std::uint64_t position, const float* source, int n) noexcept
+{
+    const auto length = (std::uint64_t) ring.size();
+    auto count = (std::uint64_t) n;
+    if (count > length)
+    {
+        position = (position + (count - length)) % length;
+        source += count - length;
+        count = length;
+    }
+    const auto first = std::min (count, length - position);
+    std::copy (source, source + first, ring.data() + position);
+    std::copy (source + first, source + count, ring.data());
+    return (position + count) % length;
+}
+
 // Catches NaN and both infinities: a bad sample becomes silence, the state stays finite.
 float finiteOrSilence (float x) noexcept
 {
@@ -241,7 +260,7 @@ void Processor::processSamples (juce::AudioBuffer<float>& buffer, juce::MidiBuff
     // Without latency the ring holds one sample and the dry path is the input itself: only the
     // block's last input frame has to be left in it.
     const bool oneSampleRing = alignedDry;
-    const bool restingWet = ! crossfading && wetAmount == 1.0f && oneSampleRing && right != nullptr;
+    const bool restingWet = ! crossfading && wetAmount == 1.0f && right != nullptr;
 
     // The ring position and the waveform counter live in locals for the block (the engine call
     // in the loop would otherwise make the compiler store them back on every sample).
@@ -284,17 +303,23 @@ void Processor::processSamples (juce::AudioBuffer<float>& buffer, juce::MidiBuff
             length = end - i;
         }
 
-        // At rest on the wet path (no crossfade under way, the wet amount exactly 1, no latency,
-        // two channels) the output is the engine's own frame: the engine works in the host's
-        // buffer, and the shell reads the input's peak (and keeps the block's last frame in the
-        // one-sample ring) before, and guards and publishes the output after, each in a loop of
-        // its own. The same values as the general path below, without its per-frame branches.
+        // At rest on the wet path (no crossfade under way, the wet amount exactly 1, two
+        // channels) the output is the engine's own frame: the engine works in the host's buffer,
+        // and the shell reads the input's peak and keeps the dry ring (the latency's worth of
+        // input a later bypass glides to) before, and guards and publishes the output after,
+        // each in a loop of its own. The same values as the general path below, without its
+        // per-frame branches.
         if (restingWet)
         {
             float* const runLeft = left + i;
             float* const runRight = right + i;
             inPeak = runPeak (inPeak, runLeft, runRight, length);
-            if (i + length == n)
+            if (! oneSampleRing)
+            {
+                writeRing (dryLeft, position, runLeft, length);
+                position = writeRing (dryRight, position, runRight, length);
+            }
+            else if (i + length == n)
             {
                 dryLeft[0] = left[n - 1];
                 dryRight[0] = right[n - 1];

@@ -82,31 +82,41 @@ TEST (BlockProcessing, AfterPrepareWithBypassOnTheFirstSampleIsDry)
 TEST (BlockProcessing, DryPathIsAlignedWithTheEngineLatency)
 {
     Processor p (5, std::make_unique<DelayEngine> (64));
-    setParameter (p, "bypass", 1.0f);
     p.prepareToPlay (rate, 512);
     EXPECT_EQ (p.getLatencySamples(), 64);
     EXPECT_EQ (inspect (p).dryLeft.size(), 65u);
     EXPECT_EQ (inspect (p).dryRight.size(), 65u);
 
-    // Bypassed or not, the output is the input 64 samples late, at any block size.
-    for (int block : { 1, 7, 64, 500 })
-    {
-        p.prepareToPlay (rate, block);
-        const auto input = ramp (2, 1000);
-        juce::AudioBuffer<float> out (2, 1000);
-        for (int start = 0; start < 1000; start += block)
+    // The engine's wet output is the input 64 samples late, and so is the dry ring's: whatever
+    // the crossfade's weight, the output is the input 64 samples late, at any block size (runs
+    // longer than the ring included), bypassed throughout or switched on after a stretch of
+    // resting wet processing and off again (the ring then holds what the wet stretch wrote).
+    constexpr int total = 3000;
+    const auto input = ramp (2, total);
+    for (const bool bypassedThroughout : { true, false })
+        for (int block : { 1, 7, 64, 500 })
         {
-            const int len = std::min (block, 1000 - start);
-            juce::AudioBuffer<float> b (2, len);
+            setParameter (p, "bypass", bypassedThroughout ? 1.0f : 0.0f);
+            p.prepareToPlay (rate, block);
+            juce::AudioBuffer<float> out (2, total);
+            for (int start = 0; start < total; start += block)
+            {
+                if (! bypassedThroughout)
+                    setParameter (p, "bypass", start >= 1000 && start < 2000 ? 1.0f : 0.0f);
+                const int len = std::min (block, total - start);
+                juce::AudioBuffer<float> b (2, len);
+                for (int c = 0; c < 2; ++c)
+                    b.copyFrom (c, 0, input, c, start, len);
+                process (p, b);
+                for (int c = 0; c < 2; ++c)
+                    out.copyFrom (c, start, b, c, 0, len);
+            }
             for (int c = 0; c < 2; ++c)
-                b.copyFrom (c, 0, input, c, start, len);
-            process (p, b);
-            for (int c = 0; c < 2; ++c)
-                out.copyFrom (c, start, b, c, 0, len);
+                for (int i = 0; i < total; ++i)
+                    ASSERT_EQ (out.getSample (c, i), i < 64 ? 0.0f : input.getSample (c, i - 64))
+                        << "block " << block << ", channel " << c << ", sample " << i
+                        << (bypassedThroughout ? ", bypassed throughout" : ", bypassed from 1000 to 2000");
         }
-        for (int i = 0; i < 1000; ++i)
-            ASSERT_EQ (out.getSample (0, i), i < 64 ? 0.0f : input.getSample (0, i - 64)) << block << " " << i;
-    }
 }
 
 TEST (BlockProcessing, NonFiniteEngineOutputBecomesSilence)
