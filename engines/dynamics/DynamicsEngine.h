@@ -307,6 +307,8 @@ private:
     // The limiter writes its own output: its dry term is the delayed sample, not this call's input.
     void processHaskeld (float* left, float* right, float L, float R, float peak, const float* p) noexcept;
     float windowPeak (std::size_t first, std::size_t last) const noexcept;
+    float circularPeak (std::size_t first, std::size_t count) const noexcept;
+    void rebuildPeaks (std::size_t first, std::size_t last) noexcept;
     void updateLookahead (const float* p) noexcept;
     void runHaskeld (float* left, float* right, int n, const float* p) noexcept;
     // Inputs in a row whose peak was exactly 0: from the ring's size on, every slot holds a zero.
