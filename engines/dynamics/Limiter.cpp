@@ -157,8 +157,8 @@ void DynamicsEngine::rebuildPeaks (std::size_t first, std::size_t last) noexcept
 // A run with one parameter set, in pieces of up to runPiece frames, each in passes over its
 // frames: the detector peaks; the delayed samples (read before any of the piece's writes, which
 // land on the slots the following frames read, so a piece stays shorter than the ring); the
-// window maxima; the gain targets; the gain follower; the output; then the ring and the leaves
-// are written and the tree above them rebuilt once.
+// window maxima with the gain follower; the output; then the ring and the leaves are written and
+// the tree above them rebuilt once.
 //
 // The window of frame k (time t) holds the peaks of times t - latency to t - d, d = latency - la.
 // Those before the piece are still in the tree as it was when the piece began; those from the
@@ -216,59 +216,77 @@ void DynamicsEngine::runHaskeld (float* left, float* right, int n, const float* 
     std::uint64_t quiet = quietFrames;
     std::size_t first = ringWrite; // the piece's first write slot
 
+    // f (slot, k, count) for the stretches of m consecutive ring slots from `start` (at most two:
+    // the ring wraps at most once inside a piece).
+    const auto stretches = [size] (std::size_t start, int m, auto&& f) noexcept
+    {
+        for (int k = 0; k < m; start = 0)
+        {
+            const int count = std::min (m - k, (int) (size - start));
+            f (start, k, count);
+            k += count;
+        }
+    };
+
+    float lastTarget = -1.0f; // no target yet: the first frame steps the gain
+    bool settled = false;     // the gain is a fixed point of its step towards lastTarget
+
     inPieces (left, right, n, [&] (float* outL, float* outR, const float* inL, const float* inR, int m) noexcept
     {
-        float peak[runPiece], newMax[runPiece], dL[runPiece], dR[runPiece], work[runPiece], gains[runPiece];
+        float peak[runPiece], dL[runPiece], dR[runPiece], gains[runPiece];
         for (int k = 0; k < m; ++k)
             peak[k] = std::max (std::fabs (inL[k]), std::fabs (inR[k]));
-        float running = 0.0f;
-        for (int k = 0; k < m; ++k)
-            newMax[k] = running = std::max (running, peak[k]);
-        for (int k = 0; k < m; ++k)
+        stretches (wrap (first + 1), m, [&] (std::size_t slot, int k, int count) noexcept
         {
-            const auto& delayed = ring[wrap (first + (std::size_t) k + 1)];
-            dL[k] = delayed.first;
-            dR[k] = delayed.second;
-        }
+            for (int q = 0; q < count; ++q)
+            {
+                dL[k + q] = ring[slot + (std::size_t) q].first;
+                dR[k + q] = ring[slot + (std::size_t) q].second;
+            }
+        });
 
-        // Window maxima. Slot i = first + k is frame k's write, j = i + 1 the window's start; the
-        // window's newest peak is new from frame d of the piece on.
+        // Frame by frame, two chains side by side: the window maximum and the gain. Slot i is
+        // frame k's write, j = i + 1 the window's start, e = j + la its newest slot, which holds a
+        // peak of this piece from frame d on.
+        std::size_t i = first, j = wrap (first + 1), e = wrap (j + la);
         for (int k = 0; k < m; ++k)
         {
-            const std::size_t i = wrap (first + (std::size_t) k);
-            const std::size_t j = wrap (i + 1);
             const bool old = (std::size_t) k < d;
-            const float entering = old ? leaf[wrap (j + la)] : peak[(std::size_t) k - d];
+            const float entering = old ? leaf[e] : peak[(std::size_t) k - d];
             if (sameWindow && leaf[i] < wmax)
                 wmax = std::max (wmax, entering);
             else if (old)
                 wmax = circularPeak (j, la + 1);
-            else // the old part ends at the slot before the piece's first write
-                wmax = std::max (circularPeak (j, (std::size_t) (latency - k)), newMax[(std::size_t) k - d]);
+            else
+            {
+                // The old part ends at the slot before the piece's first write.
+                float fresh = 0.0f;
+                for (std::size_t q = 0; q <= (std::size_t) k - d; ++q)
+                    fresh = std::max (fresh, peak[q]);
+                wmax = std::max (circularPeak (j, (std::size_t) (latency - k)), fresh);
+            }
             sameWindow = true;
-            work[k] = wmax;
-        }
 
-        for (int k = 0; k < m; ++k)
-        {
-            float pk = work[k] * inputGain;
+            float pk = wmax * inputGain;
             if (pk < 1.0e-20f)
                 pk = 1.0e-20f;
-            work[k] = std::min (ceiling / pk, 1.0f);
-        }
+            const float target = std::min (ceiling / pk, 1.0f);
 
-        // The follower, the one chain that runs frame after frame. A gain the step leaves where it
-        // was stays there as long as the target repeats (the step is a function of the two alone):
-        // no limiting at all (gain and target 1), a held reduction, or the stalled end of a release.
-        for (int k = 0; k < m;)
-        {
-            const float target = work[k];
-            const float next = nextGain (g, target);
-            gains[k++] = next;
-            if (next == g)
-                for (; k < m && work[k] == target; ++k)
-                    gains[k] = next;
-            g = next;
+            // A gain its step leaves where it was stays there while the target repeats (the step
+            // is a function of the two alone): no limiting at all (gain and target 1), a held
+            // reduction, or the stalled end of a release. The follower chain then waits for nothing.
+            if (! (settled && target == lastTarget))
+            {
+                const float next = nextGain (g, target);
+                settled = next == g;
+                lastTarget = target;
+                g = next;
+            }
+            gains[k] = g;
+
+            i = j;
+            j = wrap (j + 1);
+            e = wrap (e + 1);
         }
 
         for (int k = 0; k < m; ++k)
@@ -282,21 +300,17 @@ void DynamicsEngine::runHaskeld (float* left, float* right, int n, const float* 
         }
 
         for (int k = 0; k < m; ++k)
-        {
-            const std::size_t i = wrap (first + (std::size_t) k);
-            ring[i] = { inL[k], inR[k] };
-            tree[treeLeaves + i] = peak[k];
             quiet = peak[k] == 0.0f ? quiet + 1 : 0;
-        }
-        const std::size_t last = first + (std::size_t) m - 1;
-        if (last < size)
-            rebuildPeaks (first, last);
-        else
+        stretches (first, m, [&] (std::size_t slot, int k, int count) noexcept
         {
-            rebuildPeaks (first, size - 1);
-            rebuildPeaks (0, last - size);
-        }
-        first = wrap (last + 1);
+            for (int q = 0; q < count; ++q)
+            {
+                ring[slot + (std::size_t) q] = { inL[k + q], inR[k + q] };
+                tree[treeLeaves + slot + (std::size_t) q] = peak[k + q];
+            }
+            rebuildPeaks (slot, slot + (std::size_t) count - 1);
+        });
+        first = wrap (first + (std::size_t) m);
     });
 
     gain[0] = g;
