@@ -299,6 +299,7 @@ private:
 
     // Transient shaper, gate, de-esser, limiter and three-band compressor.
     Processed processTessoly (float L, float R, float peak, const float* p) noexcept;
+    void runTessoly (float* left, float* right, int n, const float* p) noexcept;
     Processed processOrlune (float L, float R, float peak, const float* p) noexcept;
     Processed processFerrow (float L, float R, const float* p) noexcept;
     void runFerrow (float* left, float* right, int n, const float* p) noexcept;

@@ -51,6 +51,62 @@ DynamicsEngine::Processed DynamicsEngine::processTessoly (float L, float R, floa
     return { L * g * o, R * g * o, 0.01f * p[tessoly::mix], gainDb < 0.0f ? -gainDb : 0.0f };
 }
 
+// Tessoly over a run with one parameter set: both followers frame by frame, the gains of the
+// whole piece through the exact lanes (powf (10, 0.05 gdB) is exp10f of the same argument), then
+// the output stage. Idle: with both levels exactly 0, a silent frame leaves them 0 (0 - (0 - 0) k
+// is +0), gives a = b = 0, a gain of 1 and a delayed zero of either sign mixed to +0, and a
+// reduction of 0 (a gdB of -0 is not below 0).
+void DynamicsEngine::runTessoly (float* left, float* right, int n, const float* p) noexcept
+{
+    if (envelope[0] == 0.0f && envelope[1] == 0.0f && silentRunToZero (left, right, n))
+    {
+        if (n > 0)
+            reductionDb = 0.0f;
+        return;
+    }
+
+    const float fastUp = timeCache[0] (0.3f, sampleRate, timeCoefficient);
+    const float fastDown = timeCache[1] (20.0f, sampleRate, timeCoefficient);
+    const float slowUp = timeCache[2] (15.0f, sampleRate, timeCoefficient);
+    const float slowDown = timeCache[3] (p[tessoly::length], sampleRate, timeCoefficient);
+    const float s = gainCache[0] (p[tessoly::sensitivity], sampleRate, [] (float sensitivity, double) noexcept {
+        return fp::powf (10.0f, (0.25f * sensitivity - 55.0f) * 0.05f);
+    });
+    const float o = gainCache[1] (p[tessoly::output], sampleRate, gainFromDb);
+    const float attack = p[tessoly::attack], sustain = p[tessoly::sustain], mix = 0.01f * p[tessoly::mix];
+    float e0 = envelope[0], e1 = envelope[1], gainDb = 0.0f;
+
+    inPieces (left, right, n, [&] (float* outL, float* outR, const float* inL, const float* inR, int m) noexcept
+    {
+        float fast[runPiece], slow[runPiece], g[runPiece];
+        for (int k = 0; k < m; ++k)
+        {
+            const float peak = std::max (std::fabs (inL[k]), std::fabs (inR[k]));
+            fast[k] = e0 = flushed (followStep (e0, peak, peak > e0 ? fastUp : fastDown));
+            slow[k] = e1 = flushed (followStep (e1, peak, peak > e1 ? slowUp : slowDown));
+        }
+        for (int k = 0; k < m; ++k)
+        {
+            const float a = std::min (std::max ((fast[k] - slow[k]) / (s + slow[k]), 0.0f), 1.0f);
+            const float b = std::min (std::max ((slow[k] - fast[k]) / (s + slow[k]), 0.0f), 1.0f) * std::min (slow[k] / s, 1.0f);
+            slow[k] = a * attack + b * sustain; // gdB
+            g[k] = 0.05f * slow[k];
+        }
+        fp::lanes::exp10f (g, g, m);
+        for (int k = 0; k < m; ++k)
+        {
+            outL[k] = inL[k] + (inL[k] * g[k] * o - inL[k]) * mix;
+            outR[k] = inR[k] + (inR[k] * g[k] * o - inR[k]) * mix;
+        }
+        gainDb = slow[m - 1];
+    });
+
+    envelope[0] = e0;
+    envelope[1] = e1;
+    if (n > 0)
+        reductionDb = gainDb < 0.0f ? -gainDb : 0.0f;
+}
+
 //==============================================================================
 // Gate with hold and hysteresis: it opens at the threshold and closes only once the level has
 // stayed below threshold - hysteresis for the hold time. Closed, it expands downwards by
