@@ -217,6 +217,7 @@ void DynamicsEngine::processBlock (float* left, float* right, int n, const float
         case 4: runVannet (left, right, n, intake); break;
         case 5: runBrakka (left, right, n, intake); break;
         case 6: runTessoly (left, right, n, intake); break;
+        case 7: runOrlune (left, right, n, intake); break;
         case 8: runFerrow (left, right, n, intake); break;
         case 9: runHaskeld (left, right, n, intake); break;
         case 10: runMurrent (left, right, n, intake); break;

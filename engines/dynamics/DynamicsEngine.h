@@ -301,6 +301,8 @@ private:
     Processed processTessoly (float L, float R, float peak, const float* p) noexcept;
     void runTessoly (float* left, float* right, int n, const float* p) noexcept;
     Processed processOrlune (float L, float R, float peak, const float* p) noexcept;
+    void runOrlune (float* left, float* right, int n, const float* p) noexcept;
+    bool gateStep (float level, float threshold, float hysteresis, std::int32_t holdSamples) noexcept;
     Processed processFerrow (float L, float R, const float* p) noexcept;
     void runFerrow (float* left, float* right, int n, const float* p) noexcept;
     Processed processMurrent (float L, float R, const float* p) noexcept;
