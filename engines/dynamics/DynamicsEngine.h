@@ -86,11 +86,16 @@ inline void designSection (BiquadSection& s, FilterType type, double frequency, 
 
 // Two sections of a pair get the same request, so the right one takes the left one's design
 // (coefficients and cache alike) instead of working it out a second time; its state is its own.
+inline void copyDesign (const BiquadSection& l, BiquadSection& r) noexcept
+{
+    r.b0 = l.b0; r.b1 = l.b1; r.b2 = l.b2; r.a1 = l.a1; r.a2 = l.a2;
+    r.frequency = l.frequency; r.q = l.q; r.gainDb = l.gainDb; r.designRate = l.designRate; r.type = l.type;
+}
+
 inline void designPair (BiquadSection& l, BiquadSection& r, FilterType type, double frequency, double q, double gainDb, double rate) noexcept
 {
     designSection (l, type, frequency, q, gainDb, rate);
-    r.b0 = l.b0; r.b1 = l.b1; r.b2 = l.b2; r.a1 = l.a1; r.a2 = l.a2;
-    r.frequency = l.frequency; r.q = l.q; r.gainDb = l.gainDb; r.designRate = l.designRate; r.type = l.type;
+    copyDesign (l, r);
 }
 
 // expm1(-1 / (t rate 0.001)) rounded to float: the per-sample step of a one-pole follower with
@@ -365,6 +370,11 @@ private:
     Processed processZantry (float L, float R, const float* p) noexcept;
     Processed processWessik (float L, float R, const float* p) noexcept;
     Processed processOmbrel (float L, float R, const float* p) noexcept;
+    void runWessik (float* left, float* right, int n, const float* p) noexcept;
+    void runOmbrel (float* left, float* right, int n, const float* p) noexcept;
+    // The design passes the per-frame models and their run kernels share.
+    void designWessikDetectors (const float* p) noexcept;
+    void designOmbrel (const float* p) noexcept;
 
     // The equalisers' design inputs (parameter values and rate) of the last design pass; while
     // they hold, the sections already carry their designs and the requests are skipped.
