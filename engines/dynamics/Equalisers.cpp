@@ -203,31 +203,6 @@ constexpr std::array<PipelinedCascade, sizeof...(Pairs)> pipelinedCascades (std:
 // runCascadePipelined<k + 1> at position k, for every length a design can have.
 constexpr auto pipelinedCascade = pipelinedCascades (std::make_integer_sequence<int, EqualiserDesign::maxSections> {});
 
-// A bank of `Pairs` section pairs side by side, every pair fed the same m input frames (pair k's
-// outputs to outL[k], outR[k]). The pairs' chains are independent and run interleaved.
-template <int Pairs>
-void runBank (BiquadSection* first, const float* inL, const float* inR, float (*outL)[runPiece], float (*outR)[runPiece], int m) noexcept
-{
-    PairCoefficients c[Pairs];
-    __m128d z1[Pairs], z2[Pairs];
-    for (int k = 0; k < Pairs; ++k)
-    {
-        c[k] = coefficientsOf (first + 2 * k);
-        loadStates (first + 2 * k, z1[k], z2[k]);
-    }
-    for (int frame = 0; frame < m; ++frame)
-    {
-        const __m128 input = framePair (inL, inR, frame);
-        for (int k = 0; k < Pairs; ++k)
-        {
-            const __m128 out = stepPair (c[k], z1[k], z2[k], input);
-            outL[k][frame] = _mm_cvtss_f32 (out);
-            outR[k][frame] = _mm_cvtss_f32 (_mm_shuffle_ps (out, out, 1));
-        }
-    }
-    for (int k = 0; k < Pairs; ++k)
-        storeStates (first + 2 * k, z1[k], z2[k]);
-}
 #endif
 
 // Whether every state of the first `count` sections is exactly 0.
@@ -452,7 +427,7 @@ void DynamicsEngine::runWessik (float* left, float* right, int n, const float* p
     const float fall = releaseCoefficient (100.0f, sampleRate, timeCoefficient);
     const float threshold = p[wessik::threshold];
     const float mix = 0.01f * p[wessik::mix];
-    double bell[4][5][runPiece];
+    double bell[4][4][runPiece + 1]; // per band: b0, b1 (= a1), b2, a2 of every frame
     float gains[4] {};
 
     const auto settle = [&] (const float* gdB) noexcept {
@@ -482,38 +457,90 @@ void DynamicsEngine::runWessik (float* left, float* right, int n, const float* p
 
     inPieces (left, right, n, [&] (float* outL, float* outR, const float* inL, const float* inR, int m) noexcept
     {
-        // The four bands' levels one after another, band b's frames from b m on.
-        float bandL[4][runPiece], bandR[4][runPiece], level[4 * runPiece];
-        runBank<4> (sections + 24, inL, inR, bandL, bandR, m);
-        for (int b = 0; b < 4; ++b)
+        // The detectors, one pair step per band and frame, and the four followers side by side
+        // in one register (lane b band b, the scalar follower's operations lane by lane): band
+        // b's level of frame k goes to level[4 k + b].
+        float level[4 * runPiece];
         {
-            float e = envelope[b];
+            PairCoefficients detector[4];
+            __m128d z1[4], z2[4];
+            for (int b = 0; b < 4; ++b)
+            {
+                detector[b] = coefficientsOf (sections + 24 + 2 * b);
+                loadStates (sections + 24 + 2 * b, z1[b], z2[b]);
+            }
+            const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+            const __m128 riseV = _mm_set1_ps (rise), fallV = _mm_set1_ps (fall), tiny = _mm_set1_ps (1.0e-25f);
+            __m128 e = _mm_loadu_ps (envelope);
             for (int k = 0; k < m; ++k)
-                level[b * m + k] = e = wessikFollow (e, std::max (std::fabs (bandR[b][k]), std::fabs (bandL[b][k])), rise, fall);
-            envelope[b] = e;
+            {
+                const __m128 input = framePair (inL, inR, k);
+                __m128 out[4];
+                for (int b = 0; b < 4; ++b)
+                    out[b] = _mm_and_ps (absMask, stepPair (detector[b], z1[b], z2[b], input));
+                const __m128 low = _mm_unpacklo_ps (out[0], out[1]), high = _mm_unpacklo_ps (out[2], out[3]);
+                // max (|right|, |left|) of each band: the larger of two values that are never NaN.
+                const __m128 dp = _mm_max_ps (_mm_movehl_ps (high, low), _mm_movelh_ps (low, high));
+                const __m128 rising = _mm_cmpgt_ps (dp, e);
+                const __m128 step = _mm_or_ps (_mm_and_ps (rising, riseV), _mm_andnot_ps (rising, fallV));
+                e = _mm_sub_ps (e, _mm_mul_ps (_mm_sub_ps (dp, e), step));
+                e = _mm_andnot_ps (_mm_cmplt_ps (_mm_and_ps (e, absMask), tiny), e); // below 1e-25: +0
+                _mm_storeu_ps (level + 4 * k, e);
+            }
+            _mm_storeu_ps (envelope, e);
+            for (int b = 0; b < 4; ++b)
+                storeStates (sections + 24 + 2 * b, z1[b], z2[b]);
         }
         levelsDb (level, level, 4 * m);
+
+        // Each bell's design for every frame of the piece: what computeSection gives a bell of
+        // this frequency and Q at the frame's gain. The first frame goes through designSection
+        // (which keeps cos w and alpha current); the rest take the bell's formulas two frames
+        // at a time in double lanes, each lane the scalar operations in the same order, with
+        // A = pow (10, gain / 40) worked out again only where the gain moved. The section is
+        // left holding the last frame's design, as a design per frame would leave it.
         for (int b = 0; b < 4; ++b)
         {
             const float range = p[wessik::range1 + b];
             const SectionRequest request = wessikBell (b, p, 0.0f);
             BiquadSection& section = sections[2 * b];
+            float g[runPiece];
+            alignas (16) double A[runPiece + 1];
             for (int k = 0; k < m; ++k)
+                g[k] = wessikAmount (level[4 * k + b], threshold) * range;
+            designSection (section, request.type, request.frequency, request.q, (double) g[0], sampleRate);
+            double a = std::pow (10.0, (double) g[0] / 40.0);
+            A[0] = a;
+            for (int k = 1; k < m; ++k)
             {
-                gains[b] = wessikAmount (level[b * m + k], threshold) * range;
-                designSection (section, request.type, request.frequency, request.q, (double) gains[b], sampleRate);
-                bell[b][0][k] = section.b0;
-                bell[b][1][k] = section.b1;
-                bell[b][2][k] = section.b2;
-                bell[b][3][k] = section.a1;
-                bell[b][4][k] = section.a2;
+                if (g[k] != g[k - 1])
+                    a = std::pow (10.0, (double) g[k] / 40.0);
+                A[k] = a;
             }
+            A[m] = 1.0; // the spare lane of an odd piece
+            const __m128d one = _mm_set1_pd (1.0), alpha = _mm_set1_pd (section.alpha), m2c = _mm_set1_pd (-2.0 * section.cosW);
+            for (int k = 0; k < m; k += 2)
+            {
+                const __m128d gainA = _mm_load_pd (A + k);
+                const __m128d alphaA = _mm_mul_pd (alpha, gainA), alphaOverA = _mm_div_pd (alpha, gainA);
+                const __m128d a0 = _mm_add_pd (one, alphaOverA);
+                _mm_storeu_pd (&bell[b][0][k], _mm_div_pd (_mm_add_pd (one, alphaA), a0));
+                _mm_storeu_pd (&bell[b][1][k], _mm_div_pd (m2c, a0));
+                _mm_storeu_pd (&bell[b][2][k], _mm_div_pd (_mm_sub_pd (one, alphaA), a0));
+                _mm_storeu_pd (&bell[b][3][k], _mm_div_pd (_mm_sub_pd (one, alphaOverA), a0));
+            }
+            gains[b] = g[m - 1];
+            section.b0 = bell[b][0][m - 1];
+            section.b1 = section.a1 = bell[b][1][m - 1]; // -2 cos w / a0 in both places
+            section.b2 = bell[b][2][m - 1];
+            section.a2 = bell[b][3][m - 1];
+            section.gainDb = (double) g[m - 1];
             copyDesign (section, sections[2 * b + 1]);
         }
         float wL[runPiece], wR[runPiece];
         runCascadePipelinedWith<4> (sections, [&bell] (int b, int frame) noexcept {
-            return PairCoefficients { _mm_set1_pd (bell[b][0][frame]), _mm_set1_pd (bell[b][1][frame]), _mm_set1_pd (bell[b][2][frame]),
-                                      _mm_set1_pd (bell[b][3][frame]), _mm_set1_pd (bell[b][4][frame]) };
+            const __m128d b1 = _mm_set1_pd (bell[b][1][frame]);
+            return PairCoefficients { _mm_set1_pd (bell[b][0][frame]), b1, _mm_set1_pd (bell[b][2][frame]), b1, _mm_set1_pd (bell[b][3][frame]) };
         }, inL, inR, wL, wR, m);
         for (int k = 0; k < m; ++k)
         {
