@@ -226,7 +226,10 @@ void DynamicsEngine::runOrlune (float* left, float* right, int n, const float* p
         for (int k = 0; k < m; ++k)
         {
             const float t = gateStep (level[k], threshold, hysteresis, holdSamples) ? 1.0f : target[k];
-            g = followStep (g, t, t > g ? opening : closing);
+            // A gain at its target stays there (g - (0 k) is g), so the step, a chain of three
+            // dependent operations from frame to frame, is skipped while the gain is settled.
+            if (t != g)
+                g = followStep (g, t, t > g ? opening : closing);
             outL[k] = inL[k] + (inL[k] * g - inL[k]) * mix;
             outR[k] = inR[k] + (inR[k] * g - inR[k]) * mix;
         }
