@@ -11,6 +11,8 @@
 #include "engines/dynamics/DynamicsEngine.h"
 #include "../common/EngineLoop.h"
 
+#include <vector>
+
 template <bool wholeBlocks>
 static void runProduct (benchmark::State& state)
 {
@@ -27,4 +29,28 @@ static void DynamicsProductBlockBaseline (benchmark::State& state)
 }
 BENCHMARK (DynamicsProduct)->Arg (0)->DenseRange (2, 20)->Unit (benchmark::kMillisecond);
 BENCHMARK (DynamicsProductBlock)->Arg (0)->DenseRange (2, 20)->Unit (benchmark::kMillisecond);
-BENCHMARK (DynamicsProductBlockBaseline)->DenseRange (2, 5)->Unit (benchmark::kMillisecond);
+BENCHMARK (DynamicsProductBlockBaseline)->DenseRange (2, 7)->Arg (17)->Unit (benchmark::kMillisecond);
+
+// Digital silence once the tail has rung out: one second of the signal, then ten seconds of
+// silence (delays emptied, followers released or stalled), then one second of silence timed per
+// iteration. DynamicsSilence calls process per frame; DynamicsSilenceBlock hands each block to
+// processBlock, where a kernel may find its state fixed and skip the work.
+template <bool wholeBlocks>
+static void runSilence (benchmark::State& state)
+{
+    vendrelsuite::DynamicsEngine engine ((int) state.range (0));
+    const vendrelbench::ProgramSignal signal (48000);
+    struct Silence
+    {
+        std::vector<float> left = std::vector<float> (48000, 0.0f), right = left;
+    } silence;
+    vendrelbench::runEngineLoop<wholeBlocks> (state, engine, silence, [&] (const float* params) {
+        vendrelbench::feedBlocks<wholeBlocks> (engine, signal.left, signal.right, params);
+        for (int second = 0; second < 10; ++second)
+            vendrelbench::feedBlocks<wholeBlocks> (engine, silence.left, silence.right, params);
+    });
+}
+static void DynamicsSilence (benchmark::State& state) { runSilence<false> (state); }
+static void DynamicsSilenceBlock (benchmark::State& state) { runSilence<true> (state); }
+BENCHMARK (DynamicsSilence)->DenseRange (2, 20)->Unit (benchmark::kMillisecond);
+BENCHMARK (DynamicsSilenceBlock)->DenseRange (2, 20)->Unit (benchmark::kMillisecond);

@@ -216,10 +216,14 @@ void DynamicsEngine::processBlock (float* left, float* right, int n, const float
         case 3: runDrossin (left, right, n, intake); break;
         case 4: runVannet (left, right, n, intake); break;
         case 5: runBrakka (left, right, n, intake); break;
+        case 6: runTessoly (left, right, n, intake); break;
+        case 7: runOrlune (left, right, n, intake); break;
         case 8: runFerrow (left, right, n, intake); break;
         case 9: runHaskeld (left, right, n, intake); break;
         case 10: runMurrent (left, right, n, intake); break;
         case 11: case 12: case 13: case 14: case 15: case 16: runStaticCascade (left, right, n, intake); break;
+        case 17: runWessik (left, right, n, intake); break;
+        case 18: runOmbrel (left, right, n, intake); break;
         default:
             for (int i = 0; i < n; ++i)
                 processFrame (left + i, right + i, intake);

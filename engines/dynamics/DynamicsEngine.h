@@ -86,11 +86,16 @@ inline void designSection (BiquadSection& s, FilterType type, double frequency, 
 
 // Two sections of a pair get the same request, so the right one takes the left one's design
 // (coefficients and cache alike) instead of working it out a second time; its state is its own.
+inline void copyDesign (const BiquadSection& l, BiquadSection& r) noexcept
+{
+    r.b0 = l.b0; r.b1 = l.b1; r.b2 = l.b2; r.a1 = l.a1; r.a2 = l.a2;
+    r.frequency = l.frequency; r.q = l.q; r.gainDb = l.gainDb; r.designRate = l.designRate; r.type = l.type;
+}
+
 inline void designPair (BiquadSection& l, BiquadSection& r, FilterType type, double frequency, double q, double gainDb, double rate) noexcept
 {
     designSection (l, type, frequency, q, gainDb, rate);
-    r.b0 = l.b0; r.b1 = l.b1; r.b2 = l.b2; r.a1 = l.a1; r.a2 = l.a2;
-    r.frequency = l.frequency; r.q = l.q; r.gainDb = l.gainDb; r.designRate = l.designRate; r.type = l.type;
+    copyDesign (l, r);
 }
 
 // expm1(-1 / (t rate 0.001)) rounded to float: the per-sample step of a one-pole follower with
@@ -299,7 +304,10 @@ private:
 
     // Transient shaper, gate, de-esser, limiter and three-band compressor.
     Processed processTessoly (float L, float R, float peak, const float* p) noexcept;
+    void runTessoly (float* left, float* right, int n, const float* p) noexcept;
     Processed processOrlune (float L, float R, float peak, const float* p) noexcept;
+    void runOrlune (float* left, float* right, int n, const float* p) noexcept;
+    bool gateStep (float level, float threshold, float hysteresis, std::int32_t holdSamples) noexcept;
     Processed processFerrow (float L, float R, const float* p) noexcept;
     void runFerrow (float* left, float* right, int n, const float* p) noexcept;
     Processed processMurrent (float L, float R, const float* p) noexcept;
@@ -307,6 +315,8 @@ private:
     // The limiter writes its own output: its dry term is the delayed sample, not this call's input.
     void processHaskeld (float* left, float* right, float L, float R, float peak, const float* p) noexcept;
     float windowPeak (std::size_t first, std::size_t last) const noexcept;
+    float circularPeak (std::size_t first, std::size_t count) const noexcept;
+    void rebuildPeaks (std::size_t first, std::size_t last) noexcept;
     void updateLookahead (const float* p) noexcept;
     void runHaskeld (float* left, float* right, int n, const float* p) noexcept;
     // Inputs in a row whose peak was exactly 0: from the ring's size on, every slot holds a zero.
@@ -360,6 +370,11 @@ private:
     Processed processZantry (float L, float R, const float* p) noexcept;
     Processed processWessik (float L, float R, const float* p) noexcept;
     Processed processOmbrel (float L, float R, const float* p) noexcept;
+    void runWessik (float* left, float* right, int n, const float* p) noexcept;
+    void runOmbrel (float* left, float* right, int n, const float* p) noexcept;
+    // The design passes the per-frame models and their run kernels share.
+    void designWessikDetectors (const float* p) noexcept;
+    void designOmbrel (const float* p) noexcept;
 
     // The equalisers' design inputs (parameter values and rate) of the last design pass; while
     // they hold, the sections already carry their designs and the requests are skipped.

@@ -54,48 +54,82 @@ inline void runPair (BiquadSection* pair, float& left, float& right) noexcept
     right = toSingle (pair[1].run (right));
 }
 
-// Runs the working pair through `pairs` consecutive section pairs starting at `first`: left
-// through the even sections, right through the odd ones, each output rounded to single precision
-// (and held finite) before the next stage. With SSE2 both channels share one register, lane 0
-// left and lane 1 right; every lane operation is the scalar IEEE operation of BiquadSection::run
-// in the same order (no fused multiply-add), so the result is the same to the bit.
-inline void runCascade (BiquadSection* first, int pairs, float& left, float& right) noexcept
-{
 #if VENDREL_EQ_SSE2
-    __m128 w = _mm_unpacklo_ps (_mm_set_ss (left), _mm_set_ss (right));
+// One section pair's coefficients side by side: lane 0 the left (even) section, lane 1 the right.
+struct PairCoefficients
+{
+    __m128d b0, b1, b2, a1, a2;
+};
+
+inline PairCoefficients coefficientsOf (const BiquadSection* pair) noexcept
+{
+    const BiquadSection& l = pair[0];
+    const BiquadSection& r = pair[1];
+    return { _mm_loadh_pd (_mm_load_sd (&l.b0), &r.b0), _mm_loadh_pd (_mm_load_sd (&l.b1), &r.b1),
+             _mm_loadh_pd (_mm_load_sd (&l.b2), &r.b2), _mm_loadh_pd (_mm_load_sd (&l.a1), &r.a1),
+             _mm_loadh_pd (_mm_load_sd (&l.a2), &r.a2) };
+}
+
+inline void loadStates (const BiquadSection* pair, __m128d& z1, __m128d& z2) noexcept
+{
+    z1 = _mm_loadh_pd (_mm_load_sd (&pair[0].z1), &pair[1].z1);
+    z2 = _mm_loadh_pd (_mm_load_sd (&pair[0].z2), &pair[1].z2);
+}
+
+inline void storeStates (BiquadSection* pair, __m128d z1, __m128d z2) noexcept
+{
+    _mm_storel_pd (&pair[0].z1, z1);
+    _mm_storeh_pd (&pair[1].z1, z1);
+    _mm_storel_pd (&pair[0].z2, z2);
+    _mm_storeh_pd (&pair[1].z2, z2);
+}
+
+// One frame (lane 0 left, lane 1 right) through one section pair: BiquadSection::run on each
+// lane, every lane operation the scalar IEEE operation in the same order (no fused multiply-add),
+// then the output rounded to single precision and held finite as toSingle does. The same bits.
+inline __m128 stepPair (const PairCoefficients& c, __m128d& z1, __m128d& z2, __m128 input) noexcept
+{
     const __m128d absMask = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffLL));
     const __m128d flushLevel = _mm_set1_pd (1e-25);
     const __m128 largest = _mm_set1_ps (fp::largestFloat);
     const __m128 absMaskF = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+
+    const __m128d x = _mm_cvtps_pd (input);
+    const __m128d y = _mm_add_pd (_mm_mul_pd (c.b0, x), z1);
+    const __m128d n1 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (c.b1, x), _mm_mul_pd (c.a1, y)), z2);
+    const __m128d n2 = _mm_sub_pd (_mm_mul_pd (c.b2, x), _mm_mul_pd (c.a2, y));
+    // Both states of a lane become +0 together once both are below 1e-25.
+    const __m128d settled = _mm_and_pd (_mm_cmplt_pd (_mm_and_pd (n1, absMask), flushLevel),
+                                        _mm_cmplt_pd (_mm_and_pd (n2, absMask), flushLevel));
+    z1 = _mm_andnot_pd (settled, n1);
+    z2 = _mm_andnot_pd (settled, n2);
+
+    __m128 out = _mm_cvtpd_ps (y);
+    if (_mm_movemask_ps (_mm_cmpgt_ps (_mm_and_ps (out, absMaskF), largest)) != 0)
+        out = _mm_min_ps (largest, _mm_max_ps (_mm_sub_ps (_mm_setzero_ps(), largest), out));
+    return out;
+}
+
+inline __m128 framePair (const float* inL, const float* inR, int frame) noexcept
+{
+    return _mm_unpacklo_ps (_mm_set_ss (inL[frame]), _mm_set_ss (inR[frame]));
+}
+#endif
+
+// Runs the working pair through `pairs` consecutive section pairs starting at `first`: left
+// through the even sections, right through the odd ones, each output rounded to single precision
+// (and held finite) before the next stage. With SSE2 both channels share one register, lane 0
+// left and lane 1 right, so the result is the same to the bit.
+inline void runCascade (BiquadSection* first, int pairs, float& left, float& right) noexcept
+{
+#if VENDREL_EQ_SSE2
+    __m128 w = framePair (&left, &right, 0);
     for (int k = 0; k < pairs; ++k)
     {
-        BiquadSection& l = first[2 * k];
-        BiquadSection& r = first[2 * k + 1];
-        const __m128d x = _mm_cvtps_pd (w);
-        const __m128d b0 = _mm_loadh_pd (_mm_load_sd (&l.b0), &r.b0);
-        const __m128d b1 = _mm_loadh_pd (_mm_load_sd (&l.b1), &r.b1);
-        const __m128d b2 = _mm_loadh_pd (_mm_load_sd (&l.b2), &r.b2);
-        const __m128d a1 = _mm_loadh_pd (_mm_load_sd (&l.a1), &r.a1);
-        const __m128d a2 = _mm_loadh_pd (_mm_load_sd (&l.a2), &r.a2);
-        const __m128d z1 = _mm_loadh_pd (_mm_load_sd (&l.z1), &r.z1);
-        const __m128d z2 = _mm_loadh_pd (_mm_load_sd (&l.z2), &r.z2);
-
-        const __m128d y = _mm_add_pd (_mm_mul_pd (b0, x), z1);
-        __m128d n1 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (b1, x), _mm_mul_pd (a1, y)), z2);
-        __m128d n2 = _mm_sub_pd (_mm_mul_pd (b2, x), _mm_mul_pd (a2, y));
-        // Both states of a lane become +0 together once both are below 1e-25.
-        const __m128d settled = _mm_and_pd (_mm_cmplt_pd (_mm_and_pd (n1, absMask), flushLevel),
-                                            _mm_cmplt_pd (_mm_and_pd (n2, absMask), flushLevel));
-        n1 = _mm_andnot_pd (settled, n1);
-        n2 = _mm_andnot_pd (settled, n2);
-        _mm_storel_pd (&l.z1, n1);
-        _mm_storeh_pd (&r.z1, n1);
-        _mm_storel_pd (&l.z2, n2);
-        _mm_storeh_pd (&r.z2, n2);
-
-        w = _mm_cvtpd_ps (y);
-        if (_mm_movemask_ps (_mm_cmpgt_ps (_mm_and_ps (w, absMaskF), largest)) != 0)
-            w = _mm_min_ps (largest, _mm_max_ps (_mm_sub_ps (_mm_setzero_ps(), largest), w));
+        __m128d z1, z2;
+        loadStates (first + 2 * k, z1, z2);
+        w = stepPair (coefficientsOf (first + 2 * k), z1, z2, w);
+        storeStates (first + 2 * k, z1, z2);
     }
     left = _mm_cvtss_f32 (w);
     right = _mm_cvtss_f32 (_mm_shuffle_ps (w, w, 1));
@@ -110,30 +144,18 @@ inline void runCascade (BiquadSection* first, int pairs, float& left, float& rig
 // t - k, taking the frame pair k - 1 finished at step t - 1. Within a step the pairs depend on
 // nothing of one another, so the processor runs all of them side by side, and the chain of
 // dependent operations per frame is one section's state update rather than the whole cascade.
-// Each pair does, frame by frame, exactly what runCascade does (the same lane operations in the
-// same order), so every output and every state is the same to the bit. States and coefficients
-// live in registers for the run.
-template <int Pairs>
-void runCascadePipelined (BiquadSection* first, const float* inL, const float* inR, float* outL, float* outR, int m) noexcept
+// Each pair does, frame by frame, exactly what runCascade does, so every output and every state
+// is the same to the bit. States live in registers for the run; coefficients (k, frame) gives
+// pair k's coefficients for a frame (fixed for a static cascade, per frame for moving bells).
+template <int Pairs, typename Coefficients>
+void runCascadePipelinedWith (BiquadSection* first, Coefficients&& coefficients, const float* inL, const float* inR,
+                              float* outL, float* outR, int m) noexcept
 {
-    const __m128d absMask = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffLL));
-    const __m128d flushLevel = _mm_set1_pd (1e-25);
-    const __m128 largest = _mm_set1_ps (fp::largestFloat);
-    const __m128 absMaskF = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-
-    __m128d b0[Pairs], b1[Pairs], b2[Pairs], a1[Pairs], a2[Pairs], z1[Pairs], z2[Pairs];
+    __m128d z1[Pairs], z2[Pairs];
     __m128 w[Pairs];
     for (int k = 0; k < Pairs; ++k)
     {
-        const BiquadSection& l = first[2 * k];
-        const BiquadSection& r = first[2 * k + 1];
-        b0[k] = _mm_loadh_pd (_mm_load_sd (&l.b0), &r.b0);
-        b1[k] = _mm_loadh_pd (_mm_load_sd (&l.b1), &r.b1);
-        b2[k] = _mm_loadh_pd (_mm_load_sd (&l.b2), &r.b2);
-        a1[k] = _mm_loadh_pd (_mm_load_sd (&l.a1), &r.a1);
-        a2[k] = _mm_loadh_pd (_mm_load_sd (&l.a2), &r.a2);
-        z1[k] = _mm_loadh_pd (_mm_load_sd (&l.z1), &r.z1);
-        z2[k] = _mm_loadh_pd (_mm_load_sd (&l.z2), &r.z2);
+        loadStates (first + 2 * k, z1[k], z2[k]);
         w[k] = _mm_setzero_ps();
     }
 
@@ -146,19 +168,7 @@ void runCascadePipelined (BiquadSection* first, const float* inL, const float* i
             const int frame = t - k;
             if (frame < 0 || frame >= m)
                 continue;
-            const __m128 input = k == 0 ? _mm_unpacklo_ps (_mm_set_ss (inL[frame]), _mm_set_ss (inR[frame])) : w[k - 1];
-            const __m128d x = _mm_cvtps_pd (input);
-            const __m128d y = _mm_add_pd (_mm_mul_pd (b0[k], x), z1[k]);
-            __m128d n1 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (b1[k], x), _mm_mul_pd (a1[k], y)), z2[k]);
-            __m128d n2 = _mm_sub_pd (_mm_mul_pd (b2[k], x), _mm_mul_pd (a2[k], y));
-            const __m128d settled = _mm_and_pd (_mm_cmplt_pd (_mm_and_pd (n1, absMask), flushLevel),
-                                                _mm_cmplt_pd (_mm_and_pd (n2, absMask), flushLevel));
-            z1[k] = _mm_andnot_pd (settled, n1);
-            z2[k] = _mm_andnot_pd (settled, n2);
-
-            __m128 out = _mm_cvtpd_ps (y);
-            if (_mm_movemask_ps (_mm_cmpgt_ps (_mm_and_ps (out, absMaskF), largest)) != 0)
-                out = _mm_min_ps (largest, _mm_max_ps (_mm_sub_ps (_mm_setzero_ps(), largest), out));
+            const __m128 out = stepPair (coefficients (k, frame), z1[k], z2[k], k == 0 ? framePair (inL, inR, frame) : w[k - 1]);
             w[k] = out;
             if (k == Pairs - 1)
             {
@@ -169,12 +179,17 @@ void runCascadePipelined (BiquadSection* first, const float* inL, const float* i
     }
 
     for (int k = 0; k < Pairs; ++k)
-    {
-        _mm_storel_pd (&first[2 * k].z1, z1[k]);
-        _mm_storeh_pd (&first[2 * k + 1].z1, z1[k]);
-        _mm_storel_pd (&first[2 * k].z2, z2[k]);
-        _mm_storeh_pd (&first[2 * k + 1].z2, z2[k]);
-    }
+        storeStates (first + 2 * k, z1[k], z2[k]);
+}
+
+template <int Pairs>
+void runCascadePipelined (BiquadSection* first, const float* inL, const float* inR, float* outL, float* outR, int m) noexcept
+{
+    PairCoefficients c[Pairs];
+    for (int k = 0; k < Pairs; ++k)
+        c[k] = coefficientsOf (first + 2 * k);
+    runCascadePipelinedWith<Pairs> (first, [&c] (int k, int) noexcept -> const PairCoefficients& { return c[k]; },
+                                    inL, inR, outL, outR, m);
 }
 
 using PipelinedCascade = void (*) (BiquadSection*, const float*, const float*, float*, float*, int) noexcept;
@@ -187,7 +202,17 @@ constexpr std::array<PipelinedCascade, sizeof...(Pairs)> pipelinedCascades (std:
 
 // runCascadePipelined<k + 1> at position k, for every length a design can have.
 constexpr auto pipelinedCascade = pipelinedCascades (std::make_integer_sequence<int, EqualiserDesign::maxSections> {});
+
 #endif
+
+// Whether every state of the first `count` sections is exactly 0.
+inline bool atRest (const BiquadSection* first, int count) noexcept
+{
+    bool settled = true;
+    for (int k = 0; k < count; ++k)
+        settled = settled && first[k].z1 == 0.0 && first[k].z2 == 0.0;
+    return settled;
+}
 
 } // namespace
 
@@ -298,10 +323,7 @@ void DynamicsEngine::runStaticCascade (float* left, float* right, int n, const f
     // Idle: with an exactly silent input and every state of the cascade exactly 0, each section
     // gives y = b0 x + 0 = 0 and keeps its states at 0 (they are flushed to +0), and the output
     // stage gives +0 for either zero of the input. Nothing moves until a sample that is not 0.
-    bool settled = true;
-    for (int k = 0; k < 2 * length; ++k)
-        settled = settled && sections[k].z1 == 0.0 && sections[k].z2 == 0.0;
-    if (settled && silentRunToZero (left, right, n))
+    if (atRest (sections, 2 * length) && silentRunToZero (left, right, n))
         return;
 
 #if VENDREL_EQ_SSE2
@@ -334,13 +356,32 @@ void DynamicsEngine::runStaticCascade (float* left, float* right, int n, const f
 // Wessik: four bells, each with its own band-pass detector on the dry input. A band's gain is
 // its "range" scaled by how far its level lies above the threshold, reaching the full range 18 dB
 // above it. The detectors hear the unprocessed input, so one band's cut never feeds another's.
-DynamicsEngine::Processed DynamicsEngine::processWessik (float L, float R, const float* p) noexcept
+void DynamicsEngine::designWessikDetectors (const float* p) noexcept
 {
     if (designInputsMoved (p, wessik::frequency, wessik::threshold, 24))
         for (int b = 0; b < 4; ++b)
             designPair (sections[24 + 2 * b], sections[25 + 2 * b], wessikDetector (b, p), sampleRate);
+}
 
-    // Fixed times: 5 ms while a band's level rises, 100 ms while it falls.
+namespace
+{
+// Fixed times: 5 ms while a band's level rises, 100 ms while it falls.
+inline float wessikFollow (float e, float dp, float rise, float fall) noexcept
+{
+    e = e - (dp - e) * (dp > e ? rise : fall);
+    return std::fabs (e) < 1.0e-25f ? 0.0f : e;
+}
+
+// A band's share of its range from its level in dB: 0 at the threshold, 1 from 18 dB above it.
+inline float wessikAmount (float level, float threshold) noexcept
+{
+    return std::min (1.0f, std::max (0.0f, (level - threshold) / 18.0f));
+}
+} // namespace
+
+DynamicsEngine::Processed DynamicsEngine::processWessik (float L, float R, const float* p) noexcept
+{
+    designWessikDetectors (p);
     const float rise = attackCoefficient (5.0f, sampleRate, timeCoefficient);
     const float fall = releaseCoefficient (100.0f, sampleRate, timeCoefficient);
     const float threshold = p[wessik::threshold];
@@ -351,16 +392,10 @@ DynamicsEngine::Processed DynamicsEngine::processWessik (float L, float R, const
     {
         const float bpL = toSingle (sections[24 + 2 * b].run (L));
         const float bpR = toSingle (sections[25 + 2 * b].run (R));
-        const float dp = std::max (std::fabs (bpR), std::fabs (bpL));
-
-        float e = envelope[b];
-        e = e - (dp - e) * (dp > e ? rise : fall);
-        if (std::fabs (e) < 1.0e-25f)
-            e = 0.0f;
+        const float e = wessikFollow (envelope[b], std::max (std::fabs (bpR), std::fabs (bpL)), rise, fall);
         envelope[b] = e;
 
-        const float a = std::min (1.0f, std::max (0.0f, (levelDb (e) - threshold) / 18.0f));
-        const float gdB = a * p[wessik::range1 + b];
+        const float gdB = wessikAmount (levelDb (e), threshold) * p[wessik::range1 + b];
         bandMeters[b] = gdB;
 
         // While the level lies inside the 18 dB span the gain moves on every sample and this
@@ -373,13 +408,162 @@ DynamicsEngine::Processed DynamicsEngine::processWessik (float L, float R, const
     return { wL, wR, 0.01f * p[wessik::mix], reduction };
 }
 
+// Wessik over a run with one parameter set, a piece at a time: the four detectors side by side
+// over the piece, each band's follower frame by frame, the 4 x m levels through the exact lanes,
+// then each bell's designs frame by frame (the same requests in the same order, so the same
+// design cache hits and the same coefficients; a moving gain costs the design's double pow per
+// band and frame), and the four bells pipelined over the piece with those per-frame
+// coefficients. Only the left section of a bell pair is designed frame by frame; the right one
+// takes the last design at the end of the piece, which is what the per-frame copies leave.
+// Idle: with every detector and bell state and every follower exactly 0, a silent frame gives
+// silent detector outputs, keeps the followers at +0 and so every band at one fixed gain; a bell
+// of any fixed design keeps zero states at 0 and passes a zero as a zero, and the output stage
+// gives +0 for either zero of the input.
+void DynamicsEngine::runWessik (float* left, float* right, int n, const float* p) noexcept
+{
+#if VENDREL_EQ_SSE2
+    designWessikDetectors (p);
+    const float rise = attackCoefficient (5.0f, sampleRate, timeCoefficient);
+    const float fall = releaseCoefficient (100.0f, sampleRate, timeCoefficient);
+    const float threshold = p[wessik::threshold];
+    const float mix = 0.01f * p[wessik::mix];
+    double bell[4][4][runPiece + 1]; // per band: b0, b1 (= a1), b2, a2 of every frame
+    float gains[4] {};
+
+    const auto settle = [&] (const float* gdB) noexcept {
+        float reduction = 0.0f;
+        for (int b = 0; b < 4; ++b)
+        {
+            bandMeters[b] = gdB[b];
+            reduction = std::max (reduction, -gdB[b]);
+        }
+        reductionDb = reduction > 0.0f ? reduction : 0.0f;
+    };
+
+    if (envelope[0] == 0.0f && envelope[1] == 0.0f && envelope[2] == 0.0f && envelope[3] == 0.0f && atRest (sections, 8)
+        && atRest (sections + 24, 8) && silentRunToZero (left, right, n))
+    {
+        if (n <= 0)
+            return;
+        const float quiet = wessikAmount (levelDb (0.0f), threshold);
+        for (int b = 0; b < 4; ++b)
+        {
+            gains[b] = quiet * p[wessik::range1 + b];
+            designPair (sections[2 * b], sections[2 * b + 1], wessikBell (b, p, gains[b]), sampleRate);
+        }
+        settle (gains);
+        return;
+    }
+
+    inPieces (left, right, n, [&] (float* outL, float* outR, const float* inL, const float* inR, int m) noexcept
+    {
+        // The detectors, one pair step per band and frame, and the four followers side by side
+        // in one register (lane b band b, the scalar follower's operations lane by lane): band
+        // b's level of frame k goes to level[4 k + b].
+        float level[4 * runPiece];
+        {
+            PairCoefficients detector[4];
+            __m128d z1[4], z2[4];
+            for (int b = 0; b < 4; ++b)
+            {
+                detector[b] = coefficientsOf (sections + 24 + 2 * b);
+                loadStates (sections + 24 + 2 * b, z1[b], z2[b]);
+            }
+            const __m128 absMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+            const __m128 riseV = _mm_set1_ps (rise), fallV = _mm_set1_ps (fall), tiny = _mm_set1_ps (1.0e-25f);
+            __m128 e = _mm_loadu_ps (envelope);
+            for (int k = 0; k < m; ++k)
+            {
+                const __m128 input = framePair (inL, inR, k);
+                __m128 out[4];
+                for (int b = 0; b < 4; ++b)
+                    out[b] = _mm_and_ps (absMask, stepPair (detector[b], z1[b], z2[b], input));
+                const __m128 low = _mm_unpacklo_ps (out[0], out[1]), high = _mm_unpacklo_ps (out[2], out[3]);
+                // max (|right|, |left|) of each band: the larger of two values that are never NaN.
+                const __m128 dp = _mm_max_ps (_mm_movehl_ps (high, low), _mm_movelh_ps (low, high));
+                const __m128 rising = _mm_cmpgt_ps (dp, e);
+                const __m128 step = _mm_or_ps (_mm_and_ps (rising, riseV), _mm_andnot_ps (rising, fallV));
+                e = _mm_sub_ps (e, _mm_mul_ps (_mm_sub_ps (dp, e), step));
+                e = _mm_andnot_ps (_mm_cmplt_ps (_mm_and_ps (e, absMask), tiny), e); // below 1e-25: +0
+                _mm_storeu_ps (level + 4 * k, e);
+            }
+            _mm_storeu_ps (envelope, e);
+            for (int b = 0; b < 4; ++b)
+                storeStates (sections + 24 + 2 * b, z1[b], z2[b]);
+        }
+        levelsDb (level, level, 4 * m);
+
+        // Each bell's design for every frame of the piece: what computeSection gives a bell of
+        // this frequency and Q at the frame's gain. The first frame goes through designSection
+        // (which keeps cos w and alpha current); the rest take the bell's formulas two frames
+        // at a time in double lanes, each lane the scalar operations in the same order, with
+        // A = pow (10, gain / 40) worked out again only where the gain moved. The section is
+        // left holding the last frame's design, as a design per frame would leave it.
+        for (int b = 0; b < 4; ++b)
+        {
+            const float range = p[wessik::range1 + b];
+            const SectionRequest request = wessikBell (b, p, 0.0f);
+            BiquadSection& section = sections[2 * b];
+            float g[runPiece];
+            alignas (16) double A[runPiece + 1];
+            for (int k = 0; k < m; ++k)
+                g[k] = wessikAmount (level[4 * k + b], threshold) * range;
+            designSection (section, request.type, request.frequency, request.q, (double) g[0], sampleRate);
+            double a = std::pow (10.0, (double) g[0] / 40.0);
+            A[0] = a;
+            for (int k = 1; k < m; ++k)
+            {
+                if (g[k] != g[k - 1])
+                    a = std::pow (10.0, (double) g[k] / 40.0);
+                A[k] = a;
+            }
+            A[m] = 1.0; // the spare lane of an odd piece
+            const __m128d one = _mm_set1_pd (1.0), alpha = _mm_set1_pd (section.alpha), m2c = _mm_set1_pd (-2.0 * section.cosW);
+            for (int k = 0; k < m; k += 2)
+            {
+                const __m128d gainA = _mm_load_pd (A + k);
+                const __m128d alphaA = _mm_mul_pd (alpha, gainA), alphaOverA = _mm_div_pd (alpha, gainA);
+                const __m128d a0 = _mm_add_pd (one, alphaOverA);
+                _mm_storeu_pd (&bell[b][0][k], _mm_div_pd (_mm_add_pd (one, alphaA), a0));
+                _mm_storeu_pd (&bell[b][1][k], _mm_div_pd (m2c, a0));
+                _mm_storeu_pd (&bell[b][2][k], _mm_div_pd (_mm_sub_pd (one, alphaA), a0));
+                _mm_storeu_pd (&bell[b][3][k], _mm_div_pd (_mm_sub_pd (one, alphaOverA), a0));
+            }
+            gains[b] = g[m - 1];
+            section.b0 = bell[b][0][m - 1];
+            section.b1 = section.a1 = bell[b][1][m - 1]; // -2 cos w / a0 in both places
+            section.b2 = bell[b][2][m - 1];
+            section.a2 = bell[b][3][m - 1];
+            section.gainDb = (double) g[m - 1];
+            copyDesign (section, sections[2 * b + 1]);
+        }
+        float wL[runPiece], wR[runPiece];
+        runCascadePipelinedWith<4> (sections, [&bell] (int b, int frame) noexcept {
+            const __m128d b1 = _mm_set1_pd (bell[b][1][frame]);
+            return PairCoefficients { _mm_set1_pd (bell[b][0][frame]), b1, _mm_set1_pd (bell[b][2][frame]), b1, _mm_set1_pd (bell[b][3][frame]) };
+        }, inL, inR, wL, wR, m);
+        for (int k = 0; k < m; ++k)
+        {
+            outL[k] = inL[k] + (wL[k] - inL[k]) * mix;
+            outR[k] = inR[k] + (wR[k] - inR[k]) * mix;
+        }
+    });
+    if (n > 0)
+        settle (gains);
+#else
+    for (int i = 0; i < n; ++i)
+        processFrame (left + i, right + i, p);
+#endif
+}
+
 // Ombrel: shelves on the mid and side signals. 0.70710677 on the way in and out makes the
 // conversion its own inverse up to rounding, so flat settings return the input.
-DynamicsEngine::Processed DynamicsEngine::processOmbrel (float L, float R, const float* p) noexcept
+void DynamicsEngine::designOmbrel (const float* p) noexcept
 {
     if (designInputsMoved (p, 0, ombrel::output, 0))
     {
-        // Sections 0 and 2 run the mid channel's low and high shelf, 1 and 3 the side channel's.
+        // Sections 0 and 2 run the mid channel's low and high shelf, 1 and 3 the side channel's:
+        // a cascade of two pairs with the mid signal in the left lane and the side in the right.
         const auto mid = ombrelDesign (p, 0);
         const auto side = ombrelDesign (p, 1);
         designSection (sections[0], mid.sections[0], sampleRate);
@@ -387,15 +571,61 @@ DynamicsEngine::Processed DynamicsEngine::processOmbrel (float L, float R, const
         designSection (sections[2], mid.sections[1], sampleRate);
         designSection (sections[3], side.sections[1], sampleRate);
     }
-    constexpr float h = 0.70710677f;
-    // L + R of two near-largest floats overflows; held like a section output.
-    const float M = holdFinite ((L + R) * h);
-    const float S = holdFinite ((L - R) * h);
-    const float m = toSingle (sections[2].run (toSingle (sections[0].run (M))));
-    const float s = toSingle (sections[3].run (toSingle (sections[1].run (S))));
+}
+
+namespace
+{
+constexpr float ombrelHalf = 0.70710677f;
+
+// L + R of two near-largest floats overflows; held like a section output.
+inline float ombrelMid (float L, float R) noexcept { return holdFinite ((L + R) * ombrelHalf); }
+inline float ombrelSide (float L, float R) noexcept { return holdFinite ((L - R) * ombrelHalf); }
+} // namespace
+
+DynamicsEngine::Processed DynamicsEngine::processOmbrel (float L, float R, const float* p) noexcept
+{
+    designOmbrel (p);
+    const float m = toSingle (sections[2].run (toSingle (sections[0].run (ombrelMid (L, R)))));
+    const float s = toSingle (sections[3].run (toSingle (sections[1].run (ombrelSide (L, R)))));
 
     const float o = outputGain (p[ombrel::output], sampleRate, decibelsToGain);
-    return { (m + s) * h * o, (m - s) * h * o, 0.01f * p[ombrel::mix], 0.0f };
+    return { (m + s) * ombrelHalf * o, (m - s) * ombrelHalf * o, 0.01f * p[ombrel::mix], 0.0f };
+}
+
+// Ombrel over a run with one parameter set: the piece's mid and side signals, both through the
+// pipelined cascade of two pairs, then back to left and right and the output stage. Idle as the
+// static cascades: with all four states exactly 0 a silent input gives silent mid and side
+// signals, keeps the states at +0, and the output stage gives +0.
+void DynamicsEngine::runOmbrel (float* left, float* right, int n, const float* p) noexcept
+{
+#if VENDREL_EQ_SSE2
+    designOmbrel (p);
+    const float o = outputGain (p[ombrel::output], sampleRate, decibelsToGain);
+    const float mix = 0.01f * p[ombrel::mix];
+    if (n > 0)
+        reductionDb = 0.0f;
+    if (atRest (sections, 4) && silentRunToZero (left, right, n))
+        return;
+
+    inPieces (left, right, n, [&] (float* outL, float* outR, const float* inL, const float* inR, int m) noexcept
+    {
+        float mid[runPiece], side[runPiece], wMid[runPiece], wSide[runPiece];
+        for (int k = 0; k < m; ++k)
+        {
+            mid[k] = ombrelMid (inL[k], inR[k]);
+            side[k] = ombrelSide (inL[k], inR[k]);
+        }
+        runCascadePipelined<2> (sections, mid, side, wMid, wSide, m);
+        for (int k = 0; k < m; ++k)
+        {
+            outL[k] = inL[k] + ((wMid[k] + wSide[k]) * ombrelHalf * o - inL[k]) * mix;
+            outR[k] = inR[k] + ((wMid[k] - wSide[k]) * ombrelHalf * o - inR[k]) * mix;
+        }
+    });
+#else
+    for (int i = 0; i < n; ++i)
+        processFrame (left + i, right + i, p);
+#endif
 }
 
 } // namespace vendrelsuite

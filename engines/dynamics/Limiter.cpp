@@ -100,7 +100,7 @@ void DynamicsEngine::processHaskeld (float* left, float* right, float L, float R
     if (lookaheadSamples == windowLength && leaving < windowMax)
         wmax = std::max (windowMax, tree[treeLeaves + entering]);
     else
-        wmax = end < n ? windowPeak (j, end) : std::max (windowPeak (j, n - 1), windowPeak (0, entering));
+        wmax = circularPeak (j, (std::size_t) lookaheadSamples + 1);
     windowMax = wmax;
     windowLength = lookaheadSamples;
 
@@ -132,33 +132,196 @@ void DynamicsEngine::processHaskeld (float* left, float* right, float L, float R
     ++writeCount;
 }
 
-// A run with one parameter set. Idle: once every slot of the delay holds a zero (the last
-// ring-size inputs were all zero, so every leaf and node of the tree is 0 too), the gain rests at
-// exactly 1 and the target of a silent window is 1 as well, a silent run changes nothing but the
-// write position: each frame would write a zero, find a window maximum of 0, step the gain from 1
-// to 1 - 0 k = 1, and give a delayed zero of either sign mixed and clamped to +0.
+// The window of ring slots first, first + 1, ..., first + count - 1, counted circularly
+// (count at most the ring's size): one range query, or two when it wraps past the last slot.
+float DynamicsEngine::circularPeak (std::size_t first, std::size_t count) const noexcept
+{
+    const std::size_t size = lookaheadRing.size();
+    const std::size_t last = first + count - 1;
+    return last < size ? windowPeak (first, last) : std::max (windowPeak (first, size - 1), windowPeak (0, last - size));
+}
+
+// Every inner node above the leaves of ring slots first..last (first <= last) becomes the larger
+// of its two children again, level by level. Each inner node is the maximum of its children after
+// every per-frame write, so rebuilding the ancestors of a whole stretch of new leaves at once
+// leaves exactly the tree those writes would have left, in about two node updates per leaf
+// instead of one walk of the tree's height per leaf.
+void DynamicsEngine::rebuildPeaks (std::size_t first, std::size_t last) noexcept
+{
+    float* tree = peakTree.data();
+    for (std::size_t lo = (first + treeLeaves) >> 1, hi = (last + treeLeaves) >> 1; lo >= 1; lo >>= 1, hi >>= 1)
+        for (std::size_t node = lo; node <= hi; ++node)
+            tree[node] = std::max (tree[2 * node], tree[2 * node + 1]);
+}
+
+// A run with one parameter set, in pieces of up to runPiece frames, each in passes over its
+// frames: the detector peaks; the delayed samples (read before any of the piece's writes, which
+// land on the slots the following frames read, so a piece stays shorter than the ring); the
+// window maxima with the gain follower; the output; then the ring and the leaves are written and
+// the tree above them rebuilt once.
+//
+// The window of frame k (time t) holds the peaks of times t - latency to t - d, d = latency - la.
+// Those before the piece are still in the tree as it was when the piece began; those from the
+// piece are the first k - d + 1 new peaks, whose running maximum is kept. The window maximum is
+// a maximum of a set of floats (non-negative, never NaN), so every way of taking it gives the
+// same bits; the passes take it as the per-frame path does: from the previous maximum and the
+// entering peak while the peak that left was below it, else by query.
+//
+// Idle: once every slot of the delay holds a zero (the last ring-size inputs were all zero, so
+// every leaf and node of the tree is 0 too), the target of a silent window is
+// min(ceiling / 1e-20, 1) = 1, and a silent run changes nothing but the write position when the
+// gain is a fixed point of its step towards 1. That is not only the resting gain of 1: after a
+// release the step (1 - g) k falls below half a float step short of 1 (at 100 ms and 48 kHz some
+// 1.5e-4 below it) and leaves g where it is for good. Each frame would then write a zero, find a
+// window maximum of 0, keep the gain, and give a delayed zero of either sign mixed and clamped
+// to +0 (the delayed zero's sign never reaches the output, so the slots keep the zeros they have).
 void DynamicsEngine::runHaskeld (float* left, float* right, int n, const float* p) noexcept
 {
     const std::size_t size = lookaheadRing.size();
-    if (size > 0 && quietFrames >= size && gain[0] == 1.0f && windowMax == 0.0f)
+    if (size == 0)
     {
-        updateLookahead (p);
-        const float ceiling = gainCache[0] (p[haskeld::ceiling], sampleRate, gainFromDb);
-        int k = 0;
-        while (k < n && fp::finiteOrZero (left[k]) == 0.0f && fp::finiteOrZero (right[k]) == 0.0f)
-            ++k;
-        if (k == n && windowLength == lookaheadSamples && std::min (ceiling / 1.0e-20f, 1.0f) == 1.0f)
+        for (int i = 0; i < n; ++i)
+            processFrame (left + i, right + i, p);
+        return;
+    }
+
+    const float ceiling = gainCache[0] (p[haskeld::ceiling], sampleRate, gainFromDb);
+    updateLookahead (p);
+    const float inputGain = gainCache[1] (p[haskeld::input], sampleRate, gainFromDb);
+    const float release = timeCache[0] (p[haskeld::release], sampleRate, timeCoefficient);
+    const float mix = 0.01f * p[haskeld::mix];
+    const auto nextGain = [release] (float g, float target) noexcept { return g > target ? target : followStep (g, target, release); };
+
+    if (quietFrames >= size && windowMax == 0.0f && windowLength == lookaheadSamples)
+    {
+        const float g = gain[0];
+        if (nextGain (g, std::min (ceiling / 1.0e-20f, 1.0f)) == g && silentRunToZero (left, right, n))
         {
-            std::fill (left, left + n, 0.0f);
-            std::fill (right, right + n, 0.0f);
             ringWrite = (ringWrite + (std::size_t) n) % size;
             writeCount += (std::uint64_t) n;
             quietFrames += (std::uint64_t) n;
             return;
         }
     }
-    for (int i = 0; i < n; ++i)
-        processFrame (left + i, right + i, p);
+
+    const std::size_t la = (std::size_t) lookaheadSamples;
+    const std::size_t d = (std::size_t) latency - la;
+    float* const tree = peakTree.data();
+    const float* const leaf = tree + treeLeaves;
+    auto* const ring = lookaheadRing.data();
+    const auto wrap = [size] (std::size_t slot) noexcept { return slot < size ? slot : slot - size; };
+
+    float g = gain[0], wmax = windowMax;
+    bool sameWindow = (long) la == windowLength;
+    std::uint64_t quiet = quietFrames;
+    std::size_t first = ringWrite; // the piece's first write slot
+
+    // f (slot, k, count) for the stretches of m consecutive ring slots from `start` (at most two:
+    // the ring wraps at most once inside a piece).
+    const auto stretches = [size] (std::size_t start, int m, auto&& f) noexcept
+    {
+        for (int k = 0; k < m; start = 0)
+        {
+            const int count = std::min (m - k, (int) (size - start));
+            f (start, k, count);
+            k += count;
+        }
+    };
+
+    float lastTarget = -1.0f; // no target yet: the first frame steps the gain
+    bool settled = false;     // the gain is a fixed point of its step towards lastTarget
+
+    inPieces (left, right, n, [&] (float* outL, float* outR, const float* inL, const float* inR, int m) noexcept
+    {
+        float peak[runPiece], dL[runPiece], dR[runPiece], gains[runPiece];
+        for (int k = 0; k < m; ++k)
+            peak[k] = std::max (std::fabs (inL[k]), std::fabs (inR[k]));
+        stretches (wrap (first + 1), m, [&] (std::size_t slot, int k, int count) noexcept
+        {
+            for (int q = 0; q < count; ++q)
+            {
+                dL[k + q] = ring[slot + (std::size_t) q].first;
+                dR[k + q] = ring[slot + (std::size_t) q].second;
+            }
+        });
+
+        // Frame by frame, two chains side by side: the window maximum and the gain. Slot i is
+        // frame k's write, j = i + 1 the window's start, e = j + la its newest slot, which holds a
+        // peak of this piece from frame d on.
+        std::size_t i = first, j = wrap (first + 1), e = wrap (j + la);
+        for (int k = 0; k < m; ++k)
+        {
+            const bool old = (std::size_t) k < d;
+            const float entering = old ? leaf[e] : peak[(std::size_t) k - d];
+            if (sameWindow && leaf[i] < wmax)
+                wmax = std::max (wmax, entering);
+            else if (old)
+                wmax = circularPeak (j, la + 1);
+            else
+            {
+                // The old part ends at the slot before the piece's first write.
+                float fresh = 0.0f;
+                for (std::size_t q = 0; q <= (std::size_t) k - d; ++q)
+                    fresh = std::max (fresh, peak[q]);
+                wmax = std::max (circularPeak (j, (std::size_t) (latency - k)), fresh);
+            }
+            sameWindow = true;
+
+            float pk = wmax * inputGain;
+            if (pk < 1.0e-20f)
+                pk = 1.0e-20f;
+            const float target = std::min (ceiling / pk, 1.0f);
+
+            // A gain its step leaves where it was stays there while the target repeats (the step
+            // is a function of the two alone): no limiting at all (gain and target 1), a held
+            // reduction, or the stalled end of a release. The follower chain then waits for nothing.
+            if (! (settled && target == lastTarget))
+            {
+                const float next = nextGain (g, target);
+                settled = next == g;
+                lastTarget = target;
+                g = next;
+            }
+            gains[k] = g;
+
+            i = j;
+            j = wrap (j + 1);
+            e = wrap (e + 1);
+        }
+
+        for (int k = 0; k < m; ++k)
+        {
+            const float wL = dL[k] * inputGain * gains[k];
+            const float wR = dR[k] * inputGain * gains[k];
+            const float oL = dL[k] + (wL - dL[k]) * mix;
+            const float oR = dR[k] + (wR - dR[k]) * mix;
+            outL[k] = std::min (std::max (oL, -ceiling), ceiling);
+            outR[k] = std::min (std::max (oR, -ceiling), ceiling);
+        }
+
+        for (int k = 0; k < m; ++k)
+            quiet = peak[k] == 0.0f ? quiet + 1 : 0;
+        stretches (first, m, [&] (std::size_t slot, int k, int count) noexcept
+        {
+            for (int q = 0; q < count; ++q)
+            {
+                ring[slot + (std::size_t) q] = { inL[k + q], inR[k + q] };
+                tree[treeLeaves + slot + (std::size_t) q] = peak[k + q];
+            }
+            rebuildPeaks (slot, slot + (std::size_t) count - 1);
+        });
+        first = wrap (first + (std::size_t) m);
+    });
+
+    gain[0] = g;
+    if (n > 0)
+    {
+        windowMax = wmax;
+        windowLength = lookaheadSamples;
+    }
+    quietFrames = quiet;
+    ringWrite = first;
+    writeCount += (std::uint64_t) n;
 }
 
 } // namespace vendrelsuite

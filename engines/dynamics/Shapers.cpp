@@ -51,10 +51,105 @@ DynamicsEngine::Processed DynamicsEngine::processTessoly (float L, float R, floa
     return { L * g * o, R * g * o, 0.01f * p[tessoly::mix], gainDb < 0.0f ? -gainDb : 0.0f };
 }
 
+// Tessoly over a run with one parameter set: both followers frame by frame, the gains of the
+// whole piece through the exact lanes (powf (10, 0.05 gdB) is exp10f of the same argument), then
+// the output stage. Idle: with both levels exactly 0, a silent frame leaves them 0 (0 - (0 - 0) k
+// is +0), gives a = b = 0, a gain of 1 and a delayed zero of either sign mixed to +0, and a
+// reduction of 0 (a gdB of -0 is not below 0).
+void DynamicsEngine::runTessoly (float* left, float* right, int n, const float* p) noexcept
+{
+    if (envelope[0] == 0.0f && envelope[1] == 0.0f && silentRunToZero (left, right, n))
+    {
+        if (n > 0)
+            reductionDb = 0.0f;
+        return;
+    }
+
+    const float fastUp = timeCache[0] (0.3f, sampleRate, timeCoefficient);
+    const float fastDown = timeCache[1] (20.0f, sampleRate, timeCoefficient);
+    const float slowUp = timeCache[2] (15.0f, sampleRate, timeCoefficient);
+    const float slowDown = timeCache[3] (p[tessoly::length], sampleRate, timeCoefficient);
+    const float s = gainCache[0] (p[tessoly::sensitivity], sampleRate, [] (float sensitivity, double) noexcept {
+        return fp::powf (10.0f, (0.25f * sensitivity - 55.0f) * 0.05f);
+    });
+    const float o = gainCache[1] (p[tessoly::output], sampleRate, gainFromDb);
+    const float attack = p[tessoly::attack], sustain = p[tessoly::sustain], mix = 0.01f * p[tessoly::mix];
+    float e0 = envelope[0], e1 = envelope[1], gainDb = 0.0f;
+
+    inPieces (left, right, n, [&] (float* outL, float* outR, const float* inL, const float* inR, int m) noexcept
+    {
+        float fast[runPiece], slow[runPiece], g[runPiece];
+        for (int k = 0; k < m; ++k)
+        {
+            const float peak = std::max (std::fabs (inL[k]), std::fabs (inR[k]));
+            fast[k] = e0 = flushed (followStep (e0, peak, peak > e0 ? fastUp : fastDown));
+            slow[k] = e1 = flushed (followStep (e1, peak, peak > e1 ? slowUp : slowDown));
+        }
+        for (int k = 0; k < m; ++k)
+        {
+            const float a = std::min (std::max ((fast[k] - slow[k]) / (s + slow[k]), 0.0f), 1.0f);
+            const float b = std::min (std::max ((slow[k] - fast[k]) / (s + slow[k]), 0.0f), 1.0f) * std::min (slow[k] / s, 1.0f);
+            slow[k] = a * attack + b * sustain; // gdB
+            g[k] = 0.05f * slow[k];
+        }
+        fp::lanes::exp10f (g, g, m);
+        for (int k = 0; k < m; ++k)
+        {
+            outL[k] = inL[k] + (inL[k] * g[k] * o - inL[k]) * mix;
+            outR[k] = inR[k] + (inR[k] * g[k] * o - inR[k]) * mix;
+        }
+        gainDb = slow[m - 1];
+    });
+
+    envelope[0] = e0;
+    envelope[1] = e1;
+    if (n > 0)
+        reductionDb = gainDb < 0.0f ? -gainDb : 0.0f;
+}
+
 //==============================================================================
 // Gate with hold and hysteresis: it opens at the threshold and closes only once the level has
 // stayed below threshold - hysteresis for the hold time. Closed, it expands downwards by
 // (expansion - 1) dB per dB under the threshold, never by more than "range".
+// One sample of the gate's state machine on the level in dB: whether the gate is open on it.
+inline bool DynamicsEngine::gateStep (float level, float threshold, float hysteresis, std::int32_t holdSamples) noexcept
+{
+    if (level >= threshold)
+    {
+        gateOpen = true;
+        holdCounter = holdSamples;
+        return true;
+    }
+    if (! gateOpen)
+        return false;
+    if (level >= threshold - hysteresis)
+    {
+        holdCounter = holdSamples; // inside the hysteresis band the hold keeps being re-armed
+        return true;
+    }
+    if (holdCounter > 0)
+    {
+        --holdCounter;
+        return true;
+    }
+    gateOpen = false; // closes on this very sample
+    return false;
+}
+
+namespace
+{
+// The closed gate's downward expansion in dB below the threshold, limited to "range".
+inline float orluneAttenuation (const float* p, float level) noexcept
+{
+    return std::min (std::max ((p[orlune::expansion] - 1.0f) * (p[orlune::threshold] - level), 0.0f), p[orlune::range]);
+}
+
+inline std::int32_t orluneHoldSamples (const float* p, double rate) noexcept
+{
+    return (std::int32_t) ((double) p[orlune::hold] * rate * 0.001);
+}
+} // namespace
+
 DynamicsEngine::Processed DynamicsEngine::processOrlune (float L, float R, float peak, const float* p) noexcept
 {
     float e = envelope[0];
@@ -63,41 +158,9 @@ DynamicsEngine::Processed DynamicsEngine::processOrlune (float L, float R, float
     envelope[0] = e;
     const float level = levelDb (e);
 
-    const float threshold = p[orlune::threshold];
-    const float hysteresis = p[orlune::hysteresis];
-    const auto holdSamples = (std::int32_t) ((double) p[orlune::hold] * sampleRate * 0.001);
-
-    bool open = false;
-    if (level >= threshold)
-    {
-        gateOpen = true;
-        holdCounter = holdSamples;
-        open = true;
-    }
-    else if (gateOpen)
-    {
-        if (level >= threshold - hysteresis)
-        {
-            holdCounter = holdSamples; // inside the hysteresis band the hold keeps being re-armed
-            open = true;
-        }
-        else if (holdCounter > 0)
-        {
-            --holdCounter;
-            open = true;
-        }
-        else
-        {
-            gateOpen = false; // closes on this very sample
-        }
-    }
-
     float target = 1.0f;
-    if (! open)
-    {
-        const float attenuation = std::min (std::max ((p[orlune::expansion] - 1.0f) * (threshold - level), 0.0f), p[orlune::range]);
-        target = gainCache[0] (-attenuation, sampleRate, gainFromDb);
-    }
+    if (! gateStep (level, p[orlune::threshold], p[orlune::hysteresis], orluneHoldSamples (p, sampleRate)))
+        target = gainCache[0] (-orluneAttenuation (p, level), sampleRate, gainFromDb);
 
     // The gain glides with "attack" while opening and "release" while closing. Not flushed: its
     // targets are 1 or a positive gain of at least -90 dB, so it never decays into subnormals.
@@ -108,6 +171,73 @@ DynamicsEngine::Processed DynamicsEngine::processOrlune (float L, float R, float
 
     const float reduction = -gainCache[1] (g, sampleRate, [] (float x, double) noexcept { return levelDb (x); });
     return { L * g, R * g, 0.01f * p[orlune::mix], reduction };
+}
+
+// Orlune over a run with one parameter set: the follower frame by frame and the piece's levels
+// through the exact lanes; the closed gate's targets (powf (10, 0.05 x) is exp10f of the same
+// argument) through the lanes for every frame, since the levels alone decide them; then the state
+// machine, the gain's glide and the output stage frame by frame. The reduction is a pure function
+// of the gain, so only the run's last gain is converted.
+void DynamicsEngine::runOrlune (float* left, float* right, int n, const float* p) noexcept
+{
+    const float up = timeCache[0] (0.1f, sampleRate, timeCoefficient);
+    const float down = timeCache[1] (5.0f, sampleRate, timeCoefficient);
+    const float opening = timeCache[2] (p[orlune::attack], sampleRate, timeCoefficient);
+    const float closing = timeCache[3] (p[orlune::release], sampleRate, timeCoefficient);
+    const float threshold = p[orlune::threshold], hysteresis = p[orlune::hysteresis];
+    const std::int32_t holdSamples = orluneHoldSamples (p, sampleRate);
+    const float mix = 0.01f * p[orlune::mix];
+    const auto reductionOf = [this] (float g) noexcept {
+        const float r = -gainCache[1] (g, sampleRate, [] (float x, double) noexcept { return levelDb (x); });
+        return r > 0.0f ? r : 0.0f;
+    };
+
+    // Idle: with the follower at exactly 0 a silent frame leaves it at +0 (0 - (0 - 0) k) and
+    // reads -240 dB. Below the threshold a closed gate stays closed and its target is one fixed
+    // value; when the gain's step towards it returns the gain itself, every frame of the run is
+    // the same fixed point, and the output stage gives +0 for either zero of the input.
+    float g = gain[0];
+    if (envelope[0] == 0.0f && ! gateOpen)
+    {
+        const float quiet = levelDb (0.0f);
+        const float target = gainCache[0] (-orluneAttenuation (p, quiet), sampleRate, gainFromDb);
+        if (! (quiet >= threshold) && followStep (g, target, target > g ? opening : closing) == g
+            && silentRunToZero (left, right, n))
+        {
+            if (n > 0)
+                reductionDb = reductionOf (g);
+            return;
+        }
+    }
+
+    float e = envelope[0];
+    inPieces (left, right, n, [&] (float* outL, float* outR, const float* inL, const float* inR, int m) noexcept
+    {
+        float level[runPiece], target[runPiece];
+        for (int k = 0; k < m; ++k)
+        {
+            const float peak = std::max (std::fabs (inL[k]), std::fabs (inR[k]));
+            level[k] = e = flushed (followStep (e, peak, peak > e ? up : down));
+        }
+        levelsDb (level, level, m);
+        for (int k = 0; k < m; ++k)
+            target[k] = 0.05f * -orluneAttenuation (p, level[k]);
+        fp::lanes::exp10f (target, target, m);
+        for (int k = 0; k < m; ++k)
+        {
+            const float t = gateStep (level[k], threshold, hysteresis, holdSamples) ? 1.0f : target[k];
+            // A gain at its target stays there (g - (0 k) is g), so the step, a chain of three
+            // dependent operations from frame to frame, is skipped while the gain is settled.
+            if (t != g)
+                g = followStep (g, t, t > g ? opening : closing);
+            outL[k] = inL[k] + (inL[k] * g - inL[k]) * mix;
+            outR[k] = inR[k] + (inR[k] * g - inR[k]) * mix;
+        }
+    });
+    envelope[0] = e;
+    gain[0] = g;
+    if (n > 0)
+        reductionDb = reductionOf (g);
 }
 
 //==============================================================================

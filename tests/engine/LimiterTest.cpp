@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -264,4 +266,53 @@ TEST (Haskeld, UnpreparedEngineOnlyClipsAtTheCeiling)
     EXPECT_EQ (e.gainReduction(), 0.0f);
     EXPECT_EQ (e.gain[0], 1.0f);
     EXPECT_EQ (e.writeCount, 0u);
+}
+
+TEST (Haskeld, BlocksAtSettledParametersGiveThePerSampleBitsThroughLimitingReleaseAndSilence)
+{
+    // The path hosts take once the parameters have settled: whole blocks, one snapshot. A loud
+    // passage (hard limiting), then silence long enough for the delay to empty and the release
+    // to stall short of 1 (where a silent block may be skipped), then the loud passage again.
+    // The window spans every length from 1 slot to the whole delay, and blocks are shorter and
+    // longer than the ring (81 slots at 8 kHz), so pieces wrap the ring at every offset. Against
+    // one sample at a time: the outputs, then the gain, the window and every node of the tree.
+    struct Case { double rate; float lookahead, release; int block; };
+    const Case cases[] = {
+        { 8000.0, 0.1f, 5.0f, 1000 }, { 8000.0, 10.0f, 40.0f, 37 }, { 48000.0, 5.0f, 5.0f, 512 },
+        { 48000.0, 10.0f, 100.0f, 64 }, { 44100.0, 9.99f, 20.0f, 333 }, { 96000.0, 0.1f, 300.0f, 128 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::to_string (c.rate) + " Hz, lookahead " + std::to_string (c.lookahead) + ", block " + std::to_string (c.block));
+        auto frames = prepared (c.rate), blocks = prepared (c.rate);
+        const auto p = params (-3.0f, c.lookahead, c.release, 12.0f, 100.0f);
+        const int loud = (int) (c.rate * 0.3), silent = (int) (c.rate * (c.release * 0.014 + 0.05)); // some 14 release times
+        auto left = burstySignal (loud, c.rate, 41, 2.0f), right = burstySignal (loud, c.rate, 42, 2.0f);
+        left.resize ((size_t) (loud + silent), 0.0f);
+        right.resize ((size_t) (loud + silent), -0.0f);
+        left.insert (left.end(), left.begin(), left.begin() + loud);
+        right.insert (right.end(), right.begin(), right.begin() + loud);
+
+        auto outL = left, outR = right;
+        for (size_t i = 0; i < left.size(); ++i)
+            frames.process (&left[i], &right[i], p.data());
+        float stalled = 1.0f;
+        for (size_t start = 0; start < outL.size(); start += (size_t) c.block)
+        {
+            const int n = (int) std::min ((size_t) c.block, outL.size() - start);
+            blocks.processBlock (outL.data() + start, outR.data() + start, n, p.data());
+            if (start < (size_t) (loud + silent) && start + (size_t) n >= (size_t) (loud + silent))
+                stalled = blocks.gain[0];
+        }
+
+        for (size_t i = 0; i < left.size(); ++i)
+        {
+            ASSERT_EQ (std::bit_cast<std::uint32_t> (left[i]), std::bit_cast<std::uint32_t> (outL[i])) << "left " << i;
+            ASSERT_EQ (std::bit_cast<std::uint32_t> (right[i]), std::bit_cast<std::uint32_t> (outR[i])) << "right " << i;
+        }
+        EXPECT_LT (stalled, 1.0f); // the release ended short of 1 during the silence
+        EXPECT_EQ (frames.gain[0], blocks.gain[0]);
+        EXPECT_EQ (frames.writeCount, blocks.writeCount);
+        EXPECT_EQ (frames.peakTree, blocks.peakTree);
+    }
 }

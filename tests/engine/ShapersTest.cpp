@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 using vendrelsuite::DynamicsEngine;
 using namespace dynref;
@@ -312,6 +315,58 @@ TEST (Orlune, GainGlidesWithAttackOpeningAndReleaseClosing)
     const float before = g.e.gain[0];
     g.at (-20.0f); // opens: target 1 with the 1 ms attack
     EXPECT_EQ (g.e.gain[0], before - (1.0f - before) * coefficient (1.0f, 48000.0));
+}
+
+TEST (Orlune, BlocksGiveThePerSampleBitsThroughHoldReleaseAndStalledSilence)
+{
+    // Whole blocks at one snapshot against one sample at a time: bursts (the gate opens, holds,
+    // closes, expands), then silence long enough for the follower to flush to 0 and the closing
+    // glide to stall at its fixed point (where a silent block may be skipped), then the bursts
+    // again, which must start from the same gain, hold count and gate state.
+    struct Case { double rate; float release, hold, range; int block; };
+    const Case cases[] = {
+        { 48000.0, 5.0f, 50.0f, 60.0f, 512 }, { 44100.0, 40.0f, 500.0f, 90.0f, 64 },
+        { 8000.0, 20.0f, 0.0f, 0.0f, 1000 }, { 96000.0, 5.0f, 10.0f, 30.0f, 37 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::to_string (c.rate) + " Hz, release " + std::to_string (c.release) + ", block " + std::to_string (c.block));
+        auto frames = prepared (7, c.rate), blocks = prepared (7, c.rate);
+        auto p = defaultsOf (orluneRanges);
+        p[1] = c.range;
+        p[2] = c.hold;
+        p[3] = c.release;
+        const int loud = (int) (c.rate * 0.4), silent = (int) (c.rate * 1.5);
+        auto left = burstySignal (loud, c.rate, 51), right = burstySignal (loud, c.rate, 52);
+        left.resize ((size_t) (loud + silent), -0.0f);
+        right.resize ((size_t) (loud + silent), 0.0f);
+        left.insert (left.end(), left.begin(), left.begin() + loud);
+        right.insert (right.end(), right.begin(), right.begin() + loud);
+
+        auto outL = left, outR = right;
+        for (size_t i = 0; i < left.size(); ++i)
+            frames.process (&left[i], &right[i], p.data());
+        bool settled = false;
+        for (size_t start = 0; start < outL.size(); start += (size_t) c.block)
+        {
+            const int n = (int) std::min ((size_t) c.block, outL.size() - start);
+            const float before = blocks.gain[0];
+            blocks.processBlock (outL.data() + start, outR.data() + start, n, p.data());
+            if (start + (size_t) n <= (size_t) (loud + silent) && start > (size_t) (loud + silent / 2))
+                settled = settled || (blocks.envelope[0] == 0.0f && ! blocks.gateOpen && blocks.gain[0] == before);
+        }
+
+        for (size_t i = 0; i < left.size(); ++i)
+        {
+            ASSERT_EQ (std::bit_cast<std::uint32_t> (left[i]), std::bit_cast<std::uint32_t> (outL[i])) << "left " << i;
+            ASSERT_EQ (std::bit_cast<std::uint32_t> (right[i]), std::bit_cast<std::uint32_t> (outR[i])) << "right " << i;
+        }
+        EXPECT_TRUE (settled); // the silence reached the fixed state
+        EXPECT_EQ (frames.gain[0], blocks.gain[0]);
+        EXPECT_EQ (frames.holdCounter, blocks.holdCounter);
+        EXPECT_EQ (frames.gateOpen, blocks.gateOpen);
+        EXPECT_EQ (std::bit_cast<std::uint32_t> (frames.gainReduction()), std::bit_cast<std::uint32_t> (blocks.gainReduction()));
+    }
 }
 
 //==============================================================================
