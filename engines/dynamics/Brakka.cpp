@@ -12,6 +12,9 @@
 namespace vendrelsuite
 {
 
+// 10^y, as a computation the engine's caches can hold (the rate is unused).
+static float tenTo (float y, double) noexcept { return fp::powf (10.0f, y); }
+
 // Everything that depends on the parameters and the rate alone.
 void DynamicsEngine::updateBrakkaSettings (const float* p) noexcept
 {
@@ -63,7 +66,7 @@ DynamicsEngine::Processed DynamicsEngine::processBrakka (float L, float R, float
 
     // Makeup goes in before the saturator, so high crush settings drive it hard.
     const float exponent = (s.makeup - reduction) * 0.05f;
-    const float g = belowKnee ? quietGain (exponent, sampleRate, [] (float y, double) noexcept { return fp::powf (10.0f, y); })
+    const float g = belowKnee ? quietGain (exponent, sampleRate, tenTo)
                               : fp::powf (10.0f, exponent);
 
     designSection (sections[0], Lowpass, (double) p[brakka::tone], 0.707, 0.0, sampleRate);
@@ -85,13 +88,75 @@ DynamicsEngine::Processed DynamicsEngine::processBrakka (float L, float R, float
 namespace vendrelsuite
 {
 
+namespace
+{
+
+#if VENDREL_FASTMATH_SSE2
+// One frame through both tone sections at once, lane 0 the left section and lane 1 the right:
+// BiquadSection::run on each lane, every lane operation the scalar IEEE operation in the same
+// order (no fused multiply-add), so each lane gives the scalar bits. The two channels' chains
+// run in one register instead of two.
+struct TonePair
+{
+    __m128d b0, b1, b2, a1, a2, z1, z2;
+
+    explicit TonePair (const BiquadSection* s) noexcept
+        : b0 (_mm_setr_pd (s[0].b0, s[1].b0)), b1 (_mm_setr_pd (s[0].b1, s[1].b1)), b2 (_mm_setr_pd (s[0].b2, s[1].b2)),
+          a1 (_mm_setr_pd (s[0].a1, s[1].a1)), a2 (_mm_setr_pd (s[0].a2, s[1].a2)),
+          z1 (_mm_setr_pd (s[0].z1, s[1].z1)), z2 (_mm_setr_pd (s[0].z2, s[1].z2))
+    {
+    }
+
+    void store (BiquadSection* s) const noexcept
+    {
+        _mm_storel_pd (&s[0].z1, z1);
+        _mm_storeh_pd (&s[1].z1, z1);
+        _mm_storel_pd (&s[0].z2, z2);
+        _mm_storeh_pd (&s[1].z2, z2);
+    }
+
+    // in[0], in[1]: the left and right inputs; out[0], out[1]: the outputs rounded to single.
+    void run (const float* in, float* out) noexcept
+    {
+        const __m128d absMask = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffLL));
+        const __m128d flushLevel = _mm_set1_pd (1e-25);
+        const __m128d x = _mm_cvtps_pd (_mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (in)));
+        const __m128d y = _mm_add_pd (_mm_mul_pd (b0, x), z1);
+        const __m128d n1 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (b1, x), _mm_mul_pd (a1, y)), z2);
+        const __m128d n2 = _mm_sub_pd (_mm_mul_pd (b2, x), _mm_mul_pd (a2, y));
+        // Both states of a lane become +0 together once both are below 1e-25 (NaN never is).
+        const __m128d settled = _mm_and_pd (_mm_cmplt_pd (_mm_and_pd (n1, absMask), flushLevel),
+                                            _mm_cmplt_pd (_mm_and_pd (n2, absMask), flushLevel));
+        z1 = _mm_andnot_pd (settled, n1);
+        z2 = _mm_andnot_pd (settled, n2);
+        _mm_storel_pi (reinterpret_cast<__m64*> (out), _mm_cvtpd_ps (y));
+    }
+};
+#else
+struct TonePair
+{
+    BiquadSection* s;
+    explicit TonePair (BiquadSection* sections) noexcept : s (sections) {}
+    void store (BiquadSection*) const noexcept {}
+    void run (const float* in, float* out) noexcept
+    {
+        out[0] = (float) s[0].run (in[0]);
+        out[1] = (float) s[1].run (in[1]);
+    }
+};
+#endif
+
+} // namespace
+
 // The same model over a run with one parameter set, in passes over pieces of the run: the
 // follower (the one recurrence of the level path), then the knee, logarithm, gain and saturator
 // of every frame (independent of one another, so they run in lanes), and last the tone filters
 // (the other recurrence) with the output stage. The two recurrences are each a chain of
 // dependent steps, so the follower of the next piece runs in the same loop as the filters of
-// this one and the processor overlaps the two chains. Each frame sees the operations of
-// processBrakka in the same order, so the bits are the same.
+// this one and the processor overlaps the two chains. Everything that is not a recurrence (the
+// saturator's division by 1.5, the output level and the blend) runs in its own pass over the
+// piece, element by element, where the compiler can put it in vector registers. Each frame sees
+// the operations of processBrakka in the same order, so the bits are the same.
 void DynamicsEngine::runBrakka (float* left, float* right, int n, const float* p) noexcept
 {
     auto& s = brakka;
@@ -113,6 +178,9 @@ void DynamicsEngine::runBrakka (float* left, float* right, int n, const float* p
 
     designSection (sections[0], Lowpass, (double) p[brakka::tone], 0.707, 0.0, sampleRate);
     designSection (sections[1], Lowpass, (double) p[brakka::tone], 0.707, 0.0, sampleRate);
+
+    // Below the knee the exponent is (makeup - 0) x 0.05 on every frame, so its gain is one float.
+    const float quiet = quietGain ((s.makeup - 0.0f) * 0.05f, sampleRate, tenTo);
 
     // Two pieces in flight: the one whose filters run and the next, whose follower runs beside them.
     struct Piece
@@ -146,6 +214,7 @@ void DynamicsEngine::runBrakka (float* left, float* right, int n, const float* p
     for (int k = 0; k < pieces[0].m; ++k)
         follow (pieces[0], k);
 
+    TonePair tone (sections);
     float lastReduction = reductionDb;
     for (int current = 0;; current ^= 1)
     {
@@ -153,56 +222,74 @@ void DynamicsEngine::runBrakka (float* left, float* right, int n, const float* p
         Piece& next = pieces[current ^ 1];
         const int m = piece.m;
 
-        // The knee, logarithm and gain of every frame, the transcendental steps in lanes. A frame
+        // The gain of every frame. A piece whose levels all lie below the knee floor needs no
+        // logarithm and no 10^x: each frame's reduction is 0 and its gain the quiet one. Otherwise
+        // the knee, logarithm and gain of every frame, the transcendental steps in lanes; a frame
         // below the knee takes the logarithm too, unused: its reduction is 0, so its exponent is
-        // makeup x 0.05 and its gain the very float the cached quiet gain holds.
-        float work[runPiece], satL[runPiece], satR[runPiece];
-        levelsDb (piece.level, work, m);
-        float r = 0.0f;
+        // makeup x 0.05 and its gain the very float the quiet gain holds.
+        float gain[runPiece];
+        const float loudest = *std::max_element (piece.level, piece.level + m);
+        if (loudest < s.kneeFloor)
+        {
+            std::fill (gain, gain + m, quiet);
+            lastReduction = 0.0f;
+        }
+        else
+        {
+            levelsDb (piece.level, gain, m);
+            float r = 0.0f;
+            for (int k = 0; k < m; ++k)
+            {
+                const bool belowKnee = piece.level[k] < s.kneeFloor;
+                r = belowKnee ? 0.0f : softKnee (gain[k] - s.threshold, s.slope, 1.5f);
+                gain[k] = (s.makeup - r) * 0.05f;
+            }
+            lastReduction = r;
+            fp::lanes::exp10f (gain, gain, m);
+        }
+
+        // Both saturators in one pass of the lanes, the channels interleaved (left, right of each
+        // frame side by side, as the filter pair reads them), then the division by 1.5.
+        float sat[2 * runPiece], wet[2 * runPiece];
         for (int k = 0; k < m; ++k)
         {
-            const bool belowKnee = piece.level[k] < s.kneeFloor;
-            r = belowKnee ? 0.0f : softKnee (work[k] - s.threshold, s.slope, 1.5f);
-            work[k] = (s.makeup - r) * 0.05f;
+            sat[2 * k] = piece.inL[k] * gain[k] * 1.5f;
+            sat[2 * k + 1] = piece.inR[k] * gain[k] * 1.5f;
         }
-        lastReduction = r;
-        fp::lanes::exp10f (work, work, m);
-        for (int k = 0; k < m; ++k)
-        {
-            satL[k] = piece.inL[k] * work[k] * 1.5f;
-            satR[k] = piece.inR[k] * work[k] * 1.5f;
-        }
-        fp::lanes::tanhf (satL, satL, m);
-        fp::lanes::tanhf (satR, satR, m);
+        fp::lanes::tanhf (sat, sat, 2 * m);
+        for (int k = 0; k < 2 * m; ++k)
+            sat[k] = sat[k] / 1.5f;
 
         const int nextStart = piece.start + m;
         next.m = 0;
         if (nextStart < n)
             take (next, nextStart);
 
-        float* outL = left + piece.start;
-        float* outR = right + piece.start;
-        const auto filter = [&] (int k) noexcept
-        {
-            const float wL = (float) sections[0].run (satL[k] / 1.5f) * s.output;
-            const float wR = (float) sections[1].run (satR[k] / 1.5f) * s.output;
-            outL[k] = piece.inL[k] + (wL - piece.inL[k]) * s.blend;
-            outR[k] = piece.inR[k] + (wR - piece.inR[k]) * s.blend;
-        };
         const int both = std::min (m, next.m);
         for (int k = 0; k < both; ++k)
         {
             follow (next, k);
-            filter (k);
+            tone.run (sat + 2 * k, wet + 2 * k);
         }
         for (int k = both; k < next.m; ++k)
             follow (next, k);
         for (int k = both; k < m; ++k)
-            filter (k);
+            tone.run (sat + 2 * k, wet + 2 * k);
+
+        float* outL = left + piece.start;
+        float* outR = right + piece.start;
+        for (int k = 0; k < m; ++k)
+        {
+            const float wL = wet[2 * k] * s.output;
+            const float wR = wet[2 * k + 1] * s.output;
+            outL[k] = piece.inL[k] + (wL - piece.inL[k]) * s.blend;
+            outR[k] = piece.inR[k] + (wR - piece.inR[k]) * s.blend;
+        }
 
         if (next.m == 0)
             break;
     }
+    tone.store (sections);
 
     envelope[0] = e;
     reductionDb = lastReduction > 0.0f ? lastReduction : 0.0f;

@@ -203,29 +203,45 @@ TEST (Brakka, MatchesIndependentModelSampleForSample)
 
 // The detector level glides slowly across the knee's lower edge (threshold - 1.5 dB), where the
 // engine stops evaluating the logarithm below it, for several crush settings; every sample and
-// every reduction must equal the model's, bit for bit.
+// every reduction must equal the model's, bit for bit, frame by frame and through the run kernel
+// (whose runs then lie wholly below the edge, wholly above it or across it).
 TEST (Brakka, LevelsGlidingAcrossTheKneeEdgeMatchTheModel)
 {
-    for (float crush : { 0.0f, 37.5f, 60.0f, 100.0f })
+    for (const int run : { 1, 64, 100 })
     {
-        auto e = prepared (48000.0);
-        ReferenceBrakka ref { 48000.0 };
-        auto p = defaults();
-        p[0] = crush;
-        p[3] = 100.0f;
-        const float edge = -12.0f - 0.36f * crush - 1.5f;
-        for (int i = 0; i < 96000; ++i)
+        for (float crush : { 0.0f, 37.5f, 60.0f, 100.0f })
         {
-            // A 100 Hz tone whose peak sweeps edge - 0.6 dB .. edge + 0.6 dB and back, twice a second.
-            const double sweep = 0.6 * std::sin (6.283185307179586 * 2.0 * i / 48000.0);
-            const float amplitude = (float) std::pow (10.0, (edge + sweep) / 20.0);
-            float l = amplitude * (float) std::sin (6.283185307179586 * 100.0 * i / 48000.0), r = 0.5f * l;
-            float rl = l, rr = r;
-            e.process (&l, &r, p.data());
-            ref.step (rl, rr, p.data());
-            ASSERT_EQ (std::bit_cast<std::uint32_t> (l), std::bit_cast<std::uint32_t> (rl)) << crush << " " << i;
-            ASSERT_EQ (std::bit_cast<std::uint32_t> (r), std::bit_cast<std::uint32_t> (rr)) << crush << " " << i;
-            ASSERT_EQ (e.gainReduction(), ref.reduction) << crush << " " << i;
+            auto e = prepared (48000.0);
+            ReferenceBrakka ref { 48000.0 };
+            auto p = defaults();
+            p[0] = crush;
+            p[3] = 100.0f;
+            const float edge = -12.0f - 0.36f * crush - 1.5f;
+            std::vector<float> l ((size_t) run), r ((size_t) run);
+            for (int start = 0; start < 96000; start += run)
+            {
+                for (int k = 0; k < run; ++k)
+                {
+                    // A 100 Hz tone whose peak sweeps edge - 0.6 dB .. edge + 0.6 dB and back, twice a second.
+                    const int i = start + k;
+                    const double sweep = 0.6 * std::sin (6.283185307179586 * 2.0 * i / 48000.0);
+                    const float amplitude = (float) std::pow (10.0, (edge + sweep) / 20.0);
+                    l[(size_t) k] = amplitude * (float) std::sin (6.283185307179586 * 100.0 * i / 48000.0);
+                    r[(size_t) k] = 0.5f * l[(size_t) k];
+                }
+                std::vector<float> rl = l, rr = r;
+                if (run == 1)
+                    e.process (l.data(), r.data(), p.data());
+                else
+                    e.processBlock (l.data(), r.data(), run, p.data());
+                for (int k = 0; k < run; ++k)
+                {
+                    ref.step (rl[(size_t) k], rr[(size_t) k], p.data());
+                    ASSERT_EQ (std::bit_cast<std::uint32_t> (l[(size_t) k]), std::bit_cast<std::uint32_t> (rl[(size_t) k])) << run << " " << crush << " " << start + k;
+                    ASSERT_EQ (std::bit_cast<std::uint32_t> (r[(size_t) k]), std::bit_cast<std::uint32_t> (rr[(size_t) k])) << run << " " << crush << " " << start + k;
+                }
+                ASSERT_EQ (e.gainReduction(), ref.reduction) << run << " " << crush << " " << start;
+            }
         }
     }
 }
