@@ -71,7 +71,6 @@ namespace fd = fp::fast::detail;
 constexpr int width = 4;
 typedef double Doubles __attribute__ ((vector_size (32)));
 typedef std::uint64_t Words __attribute__ ((vector_size (32)));
-typedef std::int64_t SignedWords __attribute__ ((vector_size (32)));
 typedef float Floats __attribute__ ((vector_size (16)));
 typedef std::uint32_t Bits __attribute__ ((vector_size (16)));
 typedef std::int32_t SignedBits __attribute__ ((vector_size (16)));
@@ -119,15 +118,18 @@ VENDREL_LANE Doubles expm1Series (Doubles r) noexcept
 VENDREL_LANE Doubles widen (Floats x) noexcept { return __builtin_convertvector (x, Doubles); }
 VENDREL_LANE Floats narrow (Doubles x) noexcept { return __builtin_convertvector (x, Floats); }
 
-// A lane mask of 64-bit lanes as four 32-bit lanes (true where the wide lane is true).
-VENDREL_LANE SignedBits narrowMask (SignedWords m) noexcept { return __builtin_convertvector (m, SignedBits); }
 
 // Writes the lanes whose mask is clear; every other lane takes the scalar function of its
 // argument, read before the store (out may be x).
 template <typename Scalar>
 VENDREL_LANE void storeOrFallBack (float* out, const float* x, Floats result, SignedBits fallBack, Scalar scalar) noexcept
 {
+#if VENDREL_FASTMATH_SSE2
+    // One sign-bit gather instead of four lane reads (the masks are all ones or all zeros).
+    if (_mm_movemask_ps ((__m128) fallBack) != 0) [[unlikely]]
+#else
     if ((fallBack[0] | fallBack[1] | fallBack[2] | fallBack[3]) != 0) [[unlikely]]
+#endif
     {
         const Floats arguments = load (x);
         store (out, result);
@@ -215,9 +217,14 @@ struct Tanh
         const Doubles m = (scale - splat (1.0)) + scale * expm1Series (r);
         const Doubles t = -m / (splat (2.0) + m);
 
-        // tanhFastRange, the saturated range from 9.1 on, and everything else (NaN, tiny arguments).
-        const SignedBits fast = narrowMask ((SignedWords) ((ax < splat (9.1)) & ((ax >= splat (0x1p-125)) | (ax == splat (0.0)))));
-        const SignedBits saturated = narrowMask ((SignedWords) (ax >= splat (9.1)));
+        // tanhFastRange, the saturated range from 9.1 on, and everything else (NaN, tiny arguments),
+        // asked of the float |x| on four 32-bit lanes: ax is |x| widened exactly, no float lies in
+        // [9.1, 9.1f) (9.1f = 9.1000004 is the float nearest 9.1, above it, and the one below is
+        // 9.0999994), so ax < 9.1 exactly when |x| < 9.1f; 2^-125 and 0 are floats. A subnormal
+        // x reads as 0 in both forms under denormals-are-zero, and as itself in both without it.
+        const Floats fx = (Floats) ((Bits) v & 0x7fffffffu);
+        const SignedBits fast = (fx < 9.1f) & ((fx >= 0x1p-125f) | (fx == 0.0f));
+        const SignedBits saturated = fx >= 9.1f;
         const SignedBits fallBack = (fast & nearHalfway (t, fd::tanhTolerance)) | ~(fast | saturated);
 
         // copysign: the magnitude's bits with the sign bit of x.
