@@ -124,11 +124,18 @@ struct TonePair
         const __m128d y = _mm_add_pd (_mm_mul_pd (b0, x), z1);
         const __m128d n1 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (b1, x), _mm_mul_pd (a1, y)), z2);
         const __m128d n2 = _mm_sub_pd (_mm_mul_pd (b2, x), _mm_mul_pd (a2, y));
-        // Both states of a lane become +0 together once both are below 1e-25 (NaN never is).
+        // Both states of a lane become +0 together once both are below 1e-25 (NaN never is). A
+        // branch, not a mask: it is almost never taken, so the next frame's chain (z1 into y)
+        // need not wait for the comparisons.
         const __m128d settled = _mm_and_pd (_mm_cmplt_pd (_mm_and_pd (n1, absMask), flushLevel),
                                             _mm_cmplt_pd (_mm_and_pd (n2, absMask), flushLevel));
-        z1 = _mm_andnot_pd (settled, n1);
-        z2 = _mm_andnot_pd (settled, n2);
+        z1 = n1;
+        z2 = n2;
+        if (_mm_movemask_pd (settled) != 0) [[unlikely]]
+        {
+            z1 = _mm_andnot_pd (settled, n1);
+            z2 = _mm_andnot_pd (settled, n2);
+        }
         _mm_storel_pi (reinterpret_cast<__m64*> (out), _mm_cvtpd_ps (y));
     }
 };
