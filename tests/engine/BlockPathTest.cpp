@@ -260,3 +260,57 @@ TEST (BlockPath, GivesThePerSampleBitsForEveryInstrumentRateSplitAndNoteEvent)
         if (vendrelsuite::familyOf (id) == vendrelsuite::Family::instrument && vendrelsuite::instrumentHasRow (id))
             expectInstrumentBlockPathMatchesFrames (id);
 }
+
+// Vannet's idle runs skip everything but the programme level, which keeps falling through the
+// silence after its mean square and reduction have reached 0 (three times the recovery time) and
+// then sets the release of the next reduction. With the shortest recovery the silence reaches
+// that state within seconds; the block path must be seen in it and give the per-frame bits
+// throughout, the programme level and the saturators' last inputs included, and after the
+// signal returns.
+TEST (BlockPath, VannetIdleRunsCarryTheFallingProgrammeLevel)
+{
+    constexpr double rate = 48000.0;
+    DynamicsEngine frameByFrame (4), block (4);
+    frameByFrame.prepare (rate);
+    block.prepare (rate);
+    std::vector<float> params ((size_t) vendrelsuite::maxParameters, 0.0f);
+    for (int j = 0; j < block.descriptor.parameterCount; ++j)
+        params[(size_t) j] = block.descriptor.parameters[j].defaultValue;
+    params[2] = 60.0f; // recovery, the shortest
+
+    const int burst = (int) (0.3 * rate), silence = (int) (8.0 * rate);
+    std::vector<float> left (2 * burst + silence, 0.0f), right = left;
+    const auto signalL = vendreltest::programSignal (burst, rate, 3), signalR = vendreltest::burstySignal (burst, rate, 4);
+    for (int i = 0; i < burst; ++i)
+    {
+        left[(size_t) i] = left[(size_t) (burst + silence + i)] = signalL[(size_t) i];
+        right[(size_t) i] = right[(size_t) (burst + silence + i)] = -signalR[(size_t) i];
+    }
+    for (int i = burst; i < burst + silence; i += 3)
+        left[(size_t) i] = -0.0f;
+
+    bool idleWhileTheProgrammeFalls = false;
+    for (int start = 0; start < (int) left.size(); start += 512)
+    {
+        const int n = std::min (512, (int) left.size() - start);
+        std::vector<float> perL (left.begin() + start, left.begin() + start + n), perR (right.begin() + start, right.begin() + start + n);
+        for (int i = 0; i < n; ++i)
+            frameByFrame.process (&perL[(size_t) i], &perR[(size_t) i], params.data());
+        block.processBlock (left.data() + start, right.data() + start, n, params.data());
+        for (int i = 0; i < n; ++i)
+        {
+            ASSERT_EQ (bits (perL[(size_t) i]), bits (left[(size_t) (start + i)])) << "left frame " << start + i;
+            ASSERT_EQ (bits (perR[(size_t) i]), bits (right[(size_t) (start + i)])) << "right frame " << start + i;
+        }
+        for (int k = 0; k < 3; ++k)
+            ASSERT_EQ (bits (frameByFrame.envelope[k]), bits (block.envelope[k])) << "level " << k << " after frame " << start + n;
+        for (int c = 0; c < 2; ++c)
+        {
+            ASSERT_EQ (bits (frameByFrame.halfBandPrevious[c]), bits (block.halfBandPrevious[c]));
+            ASSERT_EQ (frameByFrame.halfBandSmooth[c], block.halfBandSmooth[c]);
+        }
+        idleWhileTheProgrammeFalls = idleWhileTheProgrammeFalls
+            || (start < burst + silence && block.envelope[0] == 0.0f && block.envelope[2] == 0.0f && block.envelope[1] > 0.0f);
+    }
+    EXPECT_TRUE (idleWhileTheProgrammeFalls);
+}
