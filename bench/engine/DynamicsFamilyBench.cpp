@@ -29,7 +29,7 @@ static void DynamicsProductBlockBaseline (benchmark::State& state)
 }
 BENCHMARK (DynamicsProduct)->Arg (0)->DenseRange (2, 20)->Unit (benchmark::kMillisecond);
 BENCHMARK (DynamicsProductBlock)->Arg (0)->DenseRange (2, 20)->Unit (benchmark::kMillisecond);
-BENCHMARK (DynamicsProductBlockBaseline)->DenseRange (2, 7)->Arg (17)->Unit (benchmark::kMillisecond);
+BENCHMARK (DynamicsProductBlockBaseline)->DenseRange (2, 7)->Arg (17)->Arg (20)->Unit (benchmark::kMillisecond);
 
 // Digital silence once the tail has rung out: one second of the signal, then ten seconds of
 // silence (delays emptied, followers released or stalled), then one second of silence timed per
