@@ -319,12 +319,16 @@ DynamicsEngine::Processed DynamicsEngine::processVannet (float L, float R, const
 // on the programme level; then the gains in lanes; then the saturators' tanh calls of the piece
 // in one loop (they depend on the gains alone, so they overlap); last each channel's decimation
 // smoother frame by frame. Every frame sees the operations of processVannet in the same order.
-// Idle: with an exactly silent input, the mean square, the reduction and both saturators at
-// exactly 0, the power is +0, the mean square stays 0 and the RMS is +0; its level reads
-// -240 dB, below any threshold by more than the knee's 6 dB, so the target is 0 and the
-// reduction stays 0; the saturators take zeros and give +0, and the output stage gives +0. Only
-// the programme level still moves (it falls towards 0 with its fixed release), so that one
-// recurrence runs; the saturators keep the last input, a zero of the input's sign.
+// Quiet runs: with an exactly silent input and both saturators at exactly 0, every gain times a
+// zero is a zero of the input's sign, so the saturators take zeros, give +0 and keep their
+// states (the last input, a zero of the input's sign), and the output stage gives +0 whatever
+// the reduction. The power is +0, so the mean square only falls (with "recovery") and the RMS
+// with it; while its level at the start of the run lies 7 dB or more under the threshold (6 dB
+// of knee and a margin far beyond any rounding of the monotone level), every frame's target is
+// exactly 0 and the knee, the ratio and the gains are not needed. What moves are the three
+// recurrences: the mean square, the programme level and the falling reduction (each step as in
+// processVannet); once the mean square and the reduction are 0 only the programme level falls,
+// and once it is 0 too the run is idle.
 void DynamicsEngine::runVannet (float* left, float* right, int n, const float* p) noexcept
 {
     const float dg = inputGain (p[vannet::drive], sampleRate, decibelsToGain);
@@ -342,21 +346,30 @@ void DynamicsEngine::runVannet (float* left, float* right, int n, const float* p
 
     float meanSquare = envelope[0], programme = envelope[1], rho = envelope[2];
 
-    if (n > 0 && meanSquare == 0.0f && rho == 0.0f && halfBandPrevious[0] == 0.0f && halfBandPrevious[1] == 0.0f
-        && halfBandSmooth[0] == 0.0 && halfBandSmooth[1] == 0.0 && ! (levelDb (0.0f) - threshold > -6.0f))
+    if (n > 0 && halfBandPrevious[0] == 0.0f && halfBandPrevious[1] == 0.0f && halfBandSmooth[0] == 0.0
+        && halfBandSmooth[1] == 0.0 && ! (levelDb (fp::sqrtf (meanSquare)) - threshold > -7.0f))
     {
         const float lastL = left[n - 1], lastR = right[n - 1];
         if (silentRunToZero (left, right, n))
         {
-            for (int i = 0; i < n && programme != 0.0f; ++i)
+            int i = 0;
+            for (; i < n && (meanSquare != 0.0f || rho != 0.0f); ++i)
+            {
+                meanSquare = follow (meanSquare, 0.0f, kRecovery);
+                const float rms = fp::sqrtf (meanSquare);
+                programme = follow (programme, rms, rms > programme ? kProgrammeUp : kProgrammeDown);
+                if (rho != 0.0f) // a target of 0 leaves a reduction of 0 as it is
+                    rho = follow (rho, 0.0f, timeCoefficient (recovery * (1.0f + programme), sampleRate));
+            }
+            for (; i < n && programme != 0.0f; ++i)
                 programme = follow (programme, 0.0f, kProgrammeDown);
-            envelope[0] = 0.0f;
+            envelope[0] = meanSquare;
             envelope[1] = programme;
-            envelope[2] = 0.0f;
+            envelope[2] = rho;
             halfBandPrevious[0] = lastL;
             halfBandPrevious[1] = lastR;
-            halfBandSmooth[0] = halfBandSmooth[1] = 0.0;
-            reductionDb = 0.0f;
+            halfBandSmooth[0] = halfBandSmooth[1] = 0.0; // a -0 (a flushed underflow) steps to +0
+            reductionDb = rho > 0.0f ? rho : 0.0f;
             return;
         }
     }

@@ -147,7 +147,7 @@ constexpr double twoPi = 6.283185307179586;
 
 DynamicsEngine::Processed DynamicsEngine::processJostra (float L, float R, const float* p) noexcept
 {
-    const VowelPlace place = placeOf (p[jostra::vowel] + p[jostra::morph] + (float) std::sin (lfoPhase) * p[jostra::depth]);
+    const VowelPlace place = placeOf (p[jostra::vowel] + p[jostra::morph] + fp::fast::sinToFloat (lfoPhase) * p[jostra::depth]);
     const float shift = gainCache[0] (p[jostra::shift], sampleRate, semitoneRatio);
 
     float sumL = 0.0f, sumR = 0.0f;
