@@ -29,7 +29,7 @@ static void DynamicsProductBlockBaseline (benchmark::State& state)
 }
 BENCHMARK (DynamicsProduct)->Arg (0)->DenseRange (2, 20)->Unit (benchmark::kMillisecond);
 BENCHMARK (DynamicsProductBlock)->Arg (0)->DenseRange (2, 20)->Unit (benchmark::kMillisecond);
-BENCHMARK (DynamicsProductBlockBaseline)->DenseRange (2, 7)->Arg (17)->Unit (benchmark::kMillisecond);
+BENCHMARK (DynamicsProductBlockBaseline)->DenseRange (2, 7)->Arg (17)->Arg (20)->Unit (benchmark::kMillisecond);
 
 // Digital silence once the tail has rung out: one second of the signal, then ten seconds of
 // silence (delays emptied, followers released or stalled), then one second of silence timed per
@@ -54,3 +54,35 @@ static void DynamicsSilence (benchmark::State& state) { runSilence<false> (state
 static void DynamicsSilenceBlock (benchmark::State& state) { runSilence<true> (state); }
 BENCHMARK (DynamicsSilence)->DenseRange (2, 20)->Unit (benchmark::kMillisecond);
 BENCHMARK (DynamicsSilenceBlock)->DenseRange (2, 20)->Unit (benchmark::kMillisecond);
+
+// Digital silence while the tail rings out: each iteration prepares the engine and plays one
+// second of the signal and then range(1) seconds of silence (untimed), then times the next
+// second of silence, where followers are still falling and a kernel may know its output to be
+// silent before its state is at rest.
+template <bool wholeBlocks>
+static void runTail (benchmark::State& state)
+{
+    vendrelsuite::DynamicsEngine engine ((int) state.range (0));
+    const vendrelbench::ProgramSignal signal (48000);
+    const std::vector<float> silence (48000, 0.0f);
+    float params[32] {};
+    for (int j = 0; j < engine.descriptor.parameterCount; ++j)
+        params[j] = engine.descriptor.parameters[j].defaultValue;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        engine.prepare (48000.0);
+        vendrelbench::feedBlocks<wholeBlocks> (engine, signal.left, signal.right, params);
+        for (int second = 0; second < state.range (1); ++second)
+            vendrelbench::feedBlocks<wholeBlocks> (engine, silence, silence, params);
+        state.ResumeTiming();
+        vendrelbench::feedBlocks<wholeBlocks> (engine, silence, silence, params);
+    }
+    state.SetLabel (engine.descriptor.name);
+    state.counters["ns_per_frame"] = benchmark::Counter ((double) silence.size() * (double) state.iterations(),
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+static void DynamicsTail (benchmark::State& state) { runTail<false> (state); }
+static void DynamicsTailBlock (benchmark::State& state) { runTail<true> (state); }
+BENCHMARK (DynamicsTail)->ArgsProduct ({ { 4, 20 }, { 0, 2 } })->Unit (benchmark::kMillisecond);
+BENCHMARK (DynamicsTailBlock)->ArgsProduct ({ { 4, 20 }, { 0, 2 } })->Unit (benchmark::kMillisecond);

@@ -37,6 +37,13 @@ float holdFinite (float x) noexcept
     return std::min (fp::largestFloat, std::max (-fp::largestFloat, x));
 }
 
+// tanh of the saturator in double, as the model asks. tanh(+-0) is +-0 (C Annex F), so a zero
+// argument, the whole saturator on a silent channel, is answered without the call.
+inline double saturatorTanh (double a) noexcept
+{
+    return a == 0.0 ? a : std::tanh (a);
+}
+
 } // namespace
 
 //==============================================================================
@@ -309,9 +316,19 @@ DynamicsEngine::Processed DynamicsEngine::processVannet (float L, float R, const
 // Vannet over a run with one parameter set. The detector's two recurrences (mean square and
 // programme level) run first; then the decibels, the ratio's exponential and the knee of every
 // frame, the transcendental steps in lanes; then the reduction's smoother, whose release depends
-// on the programme level; then the gains in lanes; last the oversampled saturators, whose tanh
-// is the double-precision libm function the model asks for, four per frame. Every frame sees
-// the operations of processVannet in the same order.
+// on the programme level; then the gains in lanes; then the saturators' tanh calls of the piece
+// in one loop (they depend on the gains alone, so they overlap); last each channel's decimation
+// smoother frame by frame. Every frame sees the operations of processVannet in the same order.
+// Quiet runs: with an exactly silent input and both saturators at exactly 0, every gain times a
+// zero is a zero of the input's sign, so the saturators take zeros, give +0 and keep their
+// states (the last input, a zero of the input's sign), and the output stage gives +0 whatever
+// the reduction. The power is +0, so the mean square only falls (with "recovery") and the RMS
+// with it; while its level at the start of the run lies 7 dB or more under the threshold (6 dB
+// of knee and a margin far beyond any rounding of the monotone level), every frame's target is
+// exactly 0 and the knee, the ratio and the gains are not needed. What moves are the three
+// recurrences: the mean square, the programme level and the falling reduction (each step as in
+// processVannet); once the mean square and the reduction are 0 only the programme level falls,
+// and once it is 0 too the run is idle.
 void DynamicsEngine::runVannet (float* left, float* right, int n, const float* p) noexcept
 {
     const float dg = inputGain (p[vannet::drive], sampleRate, decibelsToGain);
@@ -328,6 +345,34 @@ void DynamicsEngine::runVannet (float* left, float* right, int n, const float* p
     const float mix = 0.01f * p[vannet::mix];
 
     float meanSquare = envelope[0], programme = envelope[1], rho = envelope[2];
+
+    if (n > 0 && halfBandPrevious[0] == 0.0f && halfBandPrevious[1] == 0.0f && halfBandSmooth[0] == 0.0
+        && halfBandSmooth[1] == 0.0 && ! (levelDb (fp::sqrtf (meanSquare)) - threshold > -7.0f))
+    {
+        const float lastL = left[n - 1], lastR = right[n - 1];
+        if (silentRunToZero (left, right, n))
+        {
+            int i = 0;
+            for (; i < n && (meanSquare != 0.0f || rho != 0.0f); ++i)
+            {
+                meanSquare = follow (meanSquare, 0.0f, kRecovery);
+                const float rms = fp::sqrtf (meanSquare);
+                programme = follow (programme, rms, rms > programme ? kProgrammeUp : kProgrammeDown);
+                if (rho != 0.0f) // a target of 0 leaves a reduction of 0 as it is
+                    rho = follow (rho, 0.0f, timeCoefficient (recovery * (1.0f + programme), sampleRate));
+            }
+            for (; i < n && programme != 0.0f; ++i)
+                programme = follow (programme, 0.0f, kProgrammeDown);
+            envelope[0] = meanSquare;
+            envelope[1] = programme;
+            envelope[2] = rho;
+            halfBandPrevious[0] = lastL;
+            halfBandPrevious[1] = lastR;
+            halfBandSmooth[0] = halfBandSmooth[1] = 0.0; // a -0 (a flushed underflow) steps to +0
+            reductionDb = rho > 0.0f ? rho : 0.0f;
+            return;
+        }
+    }
 
     inPieces (left, right, n, [&] (float* outL, float* outR, const float* inL, const float* inR, int m) noexcept
     {
@@ -357,20 +402,74 @@ void DynamicsEngine::runVannet (float* left, float* right, int n, const float* p
             over[k] = softKnee (over[k], 1.0f - 1.0f / ratio, 6.0f); // the smoother's target
         }
 
+        // While the target equals the reduction the step leaves it as it is, whatever the
+        // coefficient (r - (0 k) = r, and +0 stays +0), so the release's coefficient, a new one
+        // on every frame while the programme level moves, is worked out only where it is used.
         for (int k = 0; k < m; ++k)
         {
             const float target = over[k];
-            rho = follow (rho, target, target > rho ? kAttack : timeCoefficient (recovery * (1.0f + level[k]), sampleRate));
+            if (target != rho)
+                rho = follow (rho, target, target > rho ? kAttack : timeCoefficient (recovery * (1.0f + level[k]), sampleRate));
             work[k] = -rho * 0.05f;
         }
         fp::lanes::exp10f (work, work, m);
 
+        // The saturators: both channels' midpoint and current sample for every frame (left at
+        // 2k, right at 2k + 1), their tanh calls in one loop, the divisions by the drive in lanes,
+        // then the decimation smoothers (the recurrence) frame by frame, both channels side by side.
+        double half[2 * runPiece], full[2 * runPiece];
+        float previousL = halfBandPrevious[0], previousR = halfBandPrevious[1];
         for (int k = 0; k < m; ++k)
         {
-            const float yL = halfBandSaturate (0, xL[k] * work[k], drive);
-            const float yR = halfBandSaturate (1, xR[k] * work[k], drive);
-            outL[k] = inL[k] + (yL * o - inL[k]) * mix;
-            outR[k] = inR[k] + (yR * o - inR[k]) * mix;
+            const float yL = xL[k] * work[k], yR = xR[k] * work[k];
+            half[2 * k] = 0.5 * (double) (previousL + yL) * drive;
+            half[2 * k + 1] = 0.5 * (double) (previousR + yR) * drive;
+            full[2 * k] = (double) yL * drive;
+            full[2 * k + 1] = (double) yR * drive;
+            previousL = yL;
+            previousR = yR;
+        }
+        halfBandPrevious[0] = previousL;
+        halfBandPrevious[1] = previousR;
+        for (int k = 0; k < 2 * m; ++k)
+        {
+            half[k] = saturatorTanh (half[k]);
+            full[k] = saturatorTanh (full[k]);
+        }
+        for (int k = 0; k < 2 * m; ++k)
+        {
+            half[k] = half[k] / drive;
+            full[k] = full[k] / drive;
+        }
+        float y[2 * runPiece];
+#if VENDREL_FASTMATH_SSE2
+        // Lane 0 the left smoother, lane 1 the right: the scalar steps lane by lane.
+        const __m128d weight = _mm_set1_pd (0.65);
+        __m128d smooth = _mm_loadu_pd (halfBandSmooth);
+        for (int k = 0; k < m; ++k)
+        {
+            smooth = _mm_add_pd (smooth, _mm_mul_pd (weight, _mm_sub_pd (_mm_loadu_pd (half + 2 * k), smooth)));
+            smooth = _mm_add_pd (smooth, _mm_mul_pd (weight, _mm_sub_pd (_mm_loadu_pd (full + 2 * k), smooth)));
+            _mm_storel_pi ((__m64*) (y + 2 * k), _mm_cvtpd_ps (smooth));
+        }
+        _mm_storeu_pd (halfBandSmooth, smooth);
+#else
+        for (int c = 0; c < 2; ++c)
+        {
+            double smooth = halfBandSmooth[c];
+            for (int k = 0; k < m; ++k)
+            {
+                smooth += 0.65 * (half[2 * k + c] - smooth);
+                smooth += 0.65 * (full[2 * k + c] - smooth);
+                y[2 * k + c] = (float) smooth;
+            }
+            halfBandSmooth[c] = smooth;
+        }
+#endif
+        for (int k = 0; k < m; ++k)
+        {
+            outL[k] = inL[k] + (y[2 * k] * o - inL[k]) * mix;
+            outR[k] = inR[k] + (y[2 * k + 1] * o - inR[k]) * mix;
         }
     });
 
@@ -389,9 +488,9 @@ float DynamicsEngine::halfBandSaturate (int channel, float input, double drive) 
 {
     double& smooth = halfBandSmooth[channel];
     const float sum = halfBandPrevious[channel] + input;
-    const double s1 = std::tanh (0.5 * (double) sum * drive) / drive;
+    const double s1 = saturatorTanh (0.5 * (double) sum * drive) / drive;
     smooth += 0.65 * (s1 - smooth);
-    const double s2 = std::tanh ((double) input * drive) / drive;
+    const double s2 = saturatorTanh ((double) input * drive) / drive;
     smooth += 0.65 * (s2 - smooth);
     halfBandPrevious[channel] = input;
     return (float) smooth;

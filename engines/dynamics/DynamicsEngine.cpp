@@ -224,6 +224,7 @@ void DynamicsEngine::processBlock (float* left, float* right, int n, const float
         case 11: case 12: case 13: case 14: case 15: case 16: runStaticCascade (left, right, n, intake); break;
         case 17: runWessik (left, right, n, intake); break;
         case 18: runOmbrel (left, right, n, intake); break;
+        case 20: runJostra (left, right, n, intake); break;
         default:
             for (int i = 0; i < n; ++i)
                 processFrame (left + i, right + i, intake);

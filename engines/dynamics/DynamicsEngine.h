@@ -69,10 +69,13 @@ struct BiquadSection
 // check runs per section per sample, so it is inline; a changed design takes the call.
 void computeSection (BiquadSection& section, FilterType type, double f, double Q, double gainDb, double rate) noexcept;
 
+inline double clampedFrequency (double frequency, double rate) noexcept { return std::min (0.45 * rate, std::max (frequency, 5.0)); }
+inline double clampedQ (double q) noexcept { return q < 0.2 ? 0.2 : std::min (20.0, q); }
+
 inline void designSection (BiquadSection& s, FilterType type, double frequency, double q, double gainDb, double rate) noexcept
 {
-    const double f = std::min (0.45 * rate, std::max (frequency, 5.0));
-    const double Q = q < 0.2 ? 0.2 : std::min (20.0, q);
+    const double f = clampedFrequency (frequency, rate);
+    const double Q = clampedQ (q);
 #if VENDREL_FASTMATH_SSE2
     // The four cached doubles lie side by side: two equality compares of pairs (NaN never equal).
     const __m128d same = _mm_and_pd (_mm_cmpeq_pd (_mm_loadu_pd (&s.frequency), _mm_setr_pd (f, Q)),
@@ -327,6 +330,7 @@ private:
     // Filters.
     Processed processFenvari (float L, float R, float peak, const float* p) noexcept;
     Processed processJostra (float L, float R, const float* p) noexcept;
+    void runJostra (float* left, float* right, int n, const float* p) noexcept;
 
     // Cache slots for these models (see CachedByInput). One engine runs one model for its whole
     // life, so each slot only ever sees one function. timeCache holds follower coefficients

@@ -2,6 +2,7 @@
 // signal's envelope, and three parallel vowel resonators that morph between five vowels.
 
 #include "DynamicsEngine.h"
+#include "SectionPairs.h"
 #include "../../catalog/DynamicsParameters.h"
 #include "../Numerics.h"
 
@@ -114,36 +115,45 @@ struct FormantLogs
     }
 };
 const FormantLogs formantLogs;
+
+float semitoneRatio (float semitones, double) noexcept { return fp::powf (2.0f, semitones / 12.0f); }
+
+// The two table rows a vowel position falls between and the fraction of the way: below 0 the
+// first row, above 4 the last row alone.
+struct VowelPlace
+{
+    int i0 = 0, i1 = 1;
+    float frac = 0.0f;
+};
+
+inline VowelPlace placeOf (float pos) noexcept
+{
+    if (pos < 0.0f)
+        return {};
+    if (pos > 4.0f)
+        return { 4, 4, 0.0f };
+    const int i0 = (int) pos;
+    return { i0, std::min (i0 + 1, 4), pos - (float) i0 };
+}
+
+// The natural logarithm of formant j at that place (interpolated between the rows' logarithms).
+inline float formantExponent (const VowelPlace& v, int j) noexcept
+{
+    return (1.0f - v.frac) * formantLogs.values[v.i0][j] + v.frac * formantLogs.values[v.i1][j];
+}
+
+constexpr double twoPi = 6.283185307179586;
 } // namespace
 
 DynamicsEngine::Processed DynamicsEngine::processJostra (float L, float R, const float* p) noexcept
 {
-    const float pos = p[jostra::vowel] + p[jostra::morph] + (float) std::sin (lfoPhase) * p[jostra::depth];
-    int i0 = 0, i1 = 1;
-    float frac = 0.0f;
-    if (pos < 0.0f)
-    {
-        i0 = 0;
-        i1 = 1;
-    }
-    else if (pos > 4.0f)
-    {
-        i0 = 4;
-        i1 = 4;
-    }
-    else
-    {
-        i0 = (int) pos;
-        i1 = std::min (i0 + 1, 4);
-        frac = pos - (float) i0;
-    }
-
-    const float shift = gainCache[0] (p[jostra::shift], sampleRate, [] (float st, double) noexcept { return fp::powf (2.0f, st / 12.0f); });
+    const VowelPlace place = placeOf (p[jostra::vowel] + p[jostra::morph] + fp::fast::sinToFloat (lfoPhase) * p[jostra::depth]);
+    const float shift = gainCache[0] (p[jostra::shift], sampleRate, semitoneRatio);
 
     float sumL = 0.0f, sumR = 0.0f;
     for (int j = 0; j < 3; ++j)
     {
-        const float f = fp::expf ((1.0f - frac) * formantLogs.values[i0][j] + frac * formantLogs.values[i1][j]) * shift;
+        const float f = fp::expf (formantExponent (place, j)) * shift;
         float yL = L, yR = R;
         processPair (j, Bandpass, (double) f, (double) p[jostra::resonance], 0.0, yL, yR);
         sumL += yL * formantWeights[j];
@@ -151,12 +161,150 @@ DynamicsEngine::Processed DynamicsEngine::processJostra (float L, float R, const
     }
 
     // Advances on every sample, whatever "depth" is, so the sweep keeps its place.
-    lfoPhase += 6.283185307179586 * (double) p[jostra::rate] / sampleRate;
-    if (lfoPhase >= 6.283185307179586)
-        lfoPhase -= 6.283185307179586;
+    lfoPhase += twoPi * (double) p[jostra::rate] / sampleRate;
+    if (lfoPhase >= twoPi)
+        lfoPhase -= twoPi;
 
     const float o = gainCache[1] (p[jostra::output], sampleRate, gainFromDb);
     return { sumL * o, sumR * o, 0.01f * p[jostra::mix], 0.0f };
+}
+
+// Jostra over a run with one parameter set, a piece at a time: the modulator frame by frame (the
+// sine through its exact fast form, and none at all at depth 0, where sin x times 0 adds a zero
+// to a position that is never -0), the formant frequencies of every frame through the exact
+// lanes, the three designs frame by frame, then the three resonator pairs side by side, each
+// frame's coefficients their own. A design is what computeSection gives a band-pass: cos w and
+// alpha (worked out again only where the frequency moved; the section's own cache serves the
+// first frame), then b0 = alpha / a0, b1 = 0 / a0 = +0 (a0 = 1 + alpha >= 1), b2 = -alpha / a0 =
+// -b0 (division is symmetric in sign), a1 = -2 cos w / a0 and a2 = (1 - alpha) / a0, in lanes. A
+// formant whose frequency holds at its section's design through the piece keeps that design. At
+// the end each pair is designed for the piece's last frame, as the per-frame requests leave it.
+// The resonators take the dry input and feed nothing but the sums, so their outputs round to
+// single precision without being held finite (the model's plain conversion).
+// Idle: with every resonator state exactly 0, a silent run gives silent outputs and keeps the
+// states at 0 whatever the designs, and the output stage gives +0; only the modulator moves.
+void DynamicsEngine::runJostra (float* left, float* right, int n, const float* p) noexcept
+{
+#if VENDREL_EQ_SSE2
+    const float base = p[jostra::vowel] + p[jostra::morph];
+    const float depth = p[jostra::depth];
+    const double step = twoPi * (double) p[jostra::rate] / sampleRate;
+    const double q = (double) p[jostra::resonance], Q = clampedQ (q);
+    const float shift = gainCache[0] (p[jostra::shift], sampleRate, semitoneRatio);
+    const float o = gainCache[1] (p[jostra::output], sampleRate, gainFromDb);
+    const float mix = 0.01f * p[jostra::mix];
+
+    // The vowel position at the present phase, and the modulator's step to the next frame.
+    const auto position = [&] () noexcept { return depth == 0.0f ? base : base + fp::fast::sinToFloat (lfoPhase) * depth; };
+    const auto advance = [&] () noexcept {
+        lfoPhase += step;
+        if (lfoPhase >= twoPi)
+            lfoPhase -= twoPi;
+    };
+    const auto designFor = [&] (float pos) noexcept {
+        const VowelPlace place = placeOf (pos);
+        for (int j = 0; j < 3; ++j)
+            designPair (sections[2 * j], sections[2 * j + 1], Bandpass, (double) (fp::expf (formantExponent (place, j)) * shift), q, 0.0, sampleRate);
+    };
+
+    if (n > 0 && atRest (sections, 6) && silentRunToZero (left, right, n))
+    {
+        for (int i = 0; i < n - 1; ++i)
+            advance();
+        designFor (position());
+        advance();
+        reductionDb = 0.0f;
+        return;
+    }
+
+    inPieces (left, right, n, [&] (float* outL, float* outR, const float* inL, const float* inR, int m) noexcept
+    {
+        float frequency[3 * runPiece]; // formant j of frame k at j m + k
+        for (int k = 0; k < m; ++k)
+        {
+            const VowelPlace place = placeOf (position());
+            advance();
+            for (int j = 0; j < 3; ++j)
+                frequency[j * m + k] = formantExponent (place, j);
+        }
+        fp::lanes::expf (frequency, frequency, 3 * m);
+
+        // Per formant and frame: b0 (b2 = -b0), a1 and a2; one frame's worth where the design holds.
+        double b0[3][runPiece], a1[3][runPiece], a2[3][runPiece];
+        int stride[3];
+        for (int j = 0; j < 3; ++j)
+        {
+            BiquadSection& s = sections[2 * j];
+            double f[runPiece];
+            bool holds = s.type == Bandpass && s.q == Q && s.gainDb == 0.0 && s.designRate == sampleRate;
+            for (int k = 0; k < m; ++k)
+            {
+                f[k] = clampedFrequency ((double) (frequency[j * m + k] * shift), sampleRate);
+                holds = holds && f[k] == s.frequency;
+            }
+            stride[j] = holds ? 0 : 1;
+            if (holds)
+            {
+                b0[j][0] = s.b0;
+                a1[j][0] = s.a1;
+                a2[j][0] = s.a2;
+                continue;
+            }
+
+            double cosW[runPiece], alpha[runPiece];
+            double lastF = s.warpFrequency, lastCos = s.cosW, lastAlpha = s.alpha;
+            if (s.warpQ != Q || s.warpRate != sampleRate)
+                lastF = -1.0; // the cache belongs to another Q or rate: no frequency matches
+            for (int k = 0; k < m; ++k)
+            {
+                if (f[k] != lastF)
+                {
+                    const double w = 6.283185307179586 * f[k] / sampleRate;
+                    lastF = f[k];
+                    lastCos = std::cos (w);
+                    lastAlpha = std::sin (w) / (2.0 * Q);
+                }
+                cosW[k] = lastCos;
+                alpha[k] = lastAlpha;
+            }
+            for (int k = 0; k < m; ++k)
+            {
+                const double a0 = 1.0 + alpha[k];
+                b0[j][k] = alpha[k] / a0;
+                a1[j][k] = (-2.0 * cosW[k]) / a0;
+                a2[j][k] = (1.0 - alpha[k]) / a0;
+            }
+            designPair (s, sections[2 * j + 1], Bandpass, (double) (frequency[j * m + m - 1] * shift), q, 0.0, sampleRate);
+        }
+
+        __m128d z1[3], z2[3];
+        for (int j = 0; j < 3; ++j)
+            loadStates (sections + 2 * j, z1[j], z2[j]);
+        const __m128 oV = _mm_set1_ps (o), mixV = _mm_set1_ps (mix);
+        for (int k = 0; k < m; ++k)
+        {
+            const __m128 x = framePair (inL, inR, k);
+            __m128 sum = _mm_setzero_ps();
+            for (int j = 0; j < 3; ++j)
+            {
+                const int at = k * stride[j];
+                const PairCoefficients c { _mm_set1_pd (b0[j][at]), _mm_setzero_pd(), _mm_set1_pd (-b0[j][at]),
+                                           _mm_set1_pd (a1[j][at]), _mm_set1_pd (a2[j][at]) };
+                sum = _mm_add_ps (sum, _mm_mul_ps (stepPair<false> (c, z1[j], z2[j], x), _mm_set1_ps (formantWeights[j])));
+            }
+            const __m128 out = _mm_add_ps (x, _mm_mul_ps (_mm_sub_ps (_mm_mul_ps (sum, oV), x), mixV));
+            outL[k] = _mm_cvtss_f32 (out);
+            outR[k] = _mm_cvtss_f32 (_mm_shuffle_ps (out, out, 1));
+        }
+        for (int j = 0; j < 3; ++j)
+            storeStates (sections + 2 * j, z1[j], z2[j]);
+    });
+    if (n > 0)
+        reductionDb = 0.0f;
+#else
+    for (int i = 0; i < n; ++i)
+        processFrame (left + i, right + i, p);
+#endif
 }
 
 } // namespace vendrelsuite

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -259,4 +260,105 @@ TEST (BlockPath, GivesThePerSampleBitsForEveryInstrumentRateSplitAndNoteEvent)
     for (int id = vendrelsuite::firstCatalogId; id <= vendrelsuite::lastCatalogId; ++id)
         if (vendrelsuite::familyOf (id) == vendrelsuite::Family::instrument && vendrelsuite::instrumentHasRow (id))
             expectInstrumentBlockPathMatchesFrames (id);
+}
+
+// Two engines of one dynamics product prepared at 48 kHz (one to take frames, one runs), and the
+// product's defaults as a snapshot.
+struct Twins
+{
+    explicit Twins (int id) : frameByFrame (id), block (id)
+    {
+        frameByFrame.prepare (rate);
+        block.prepare (rate);
+        for (int j = 0; j < block.descriptor.parameterCount; ++j)
+            params[(size_t) j] = block.descriptor.parameters[j].defaultValue;
+    }
+
+    static constexpr double rate = 48000.0;
+    DynamicsEngine frameByFrame, block;
+    std::vector<float> params = std::vector<float> ((size_t) vendrelsuite::maxParameters, 0.0f);
+};
+
+// Vannet's idle runs skip everything but the programme level, which keeps falling through the
+// silence after its mean square and reduction have reached 0 (three times the recovery time) and
+// then sets the release of the next reduction. With the shortest recovery the silence reaches
+// that state within seconds; the block path must be seen in it and give the per-frame bits
+// throughout, the programme level and the saturators' last inputs included, and after the
+// signal returns.
+TEST (BlockPath, VannetIdleRunsCarryTheFallingProgrammeLevel)
+{
+    Twins twins (4);
+    auto& [frameByFrame, block, params] = twins;
+    params[2] = 60.0f; // recovery, the shortest
+
+    constexpr double rate = Twins::rate;
+    const int burst = (int) (0.3 * rate), silence = (int) (8.0 * rate);
+    std::vector<float> left (2 * burst + silence, 0.0f), right = left;
+    const auto signalL = vendreltest::programSignal (burst, rate, 3), signalR = vendreltest::burstySignal (burst, rate, 4);
+    for (int i = 0; i < burst; ++i)
+    {
+        left[(size_t) i] = left[(size_t) (burst + silence + i)] = signalL[(size_t) i];
+        right[(size_t) i] = right[(size_t) (burst + silence + i)] = -signalR[(size_t) i];
+    }
+    for (int i = burst; i < burst + silence; i += 3)
+        left[(size_t) i] = -0.0f;
+
+    bool idleWhileTheProgrammeFalls = false;
+    for (int start = 0; start < (int) left.size(); start += 512)
+    {
+        const int n = std::min (512, (int) left.size() - start);
+        std::vector<float> perL (left.begin() + start, left.begin() + start + n), perR (right.begin() + start, right.begin() + start + n);
+        for (int i = 0; i < n; ++i)
+            frameByFrame.process (&perL[(size_t) i], &perR[(size_t) i], params.data());
+        block.processBlock (left.data() + start, right.data() + start, n, params.data());
+        for (int i = 0; i < n; ++i)
+        {
+            ASSERT_EQ (bits (perL[(size_t) i]), bits (left[(size_t) (start + i)])) << "left frame " << start + i;
+            ASSERT_EQ (bits (perR[(size_t) i]), bits (right[(size_t) (start + i)])) << "right frame " << start + i;
+        }
+        for (int k = 0; k < 3; ++k)
+            ASSERT_EQ (bits (frameByFrame.envelope[k]), bits (block.envelope[k])) << "level " << k << " after frame " << start + n;
+        for (int c = 0; c < 2; ++c)
+        {
+            ASSERT_EQ (bits (frameByFrame.halfBandPrevious[c]), bits (block.halfBandPrevious[c]));
+            ASSERT_EQ (frameByFrame.halfBandSmooth[c], block.halfBandSmooth[c]);
+        }
+        idleWhileTheProgrammeFalls = idleWhileTheProgrammeFalls
+            || (start < burst + silence && block.envelope[0] == 0.0f && block.envelope[2] == 0.0f && block.envelope[1] > 0.0f);
+    }
+    EXPECT_TRUE (idleWhileTheProgrammeFalls);
+}
+
+// Jostra's resonators take the dry input in parallel and round their outputs to single precision
+// as they are: a full-scale square wave on the first formant rings past the largest float, and
+// the per-frame model's sums then carry infinities. The run kernel must give those same bits, not
+// the held values of the equalisers' cascade step.
+TEST (BlockPath, JostraResonatorsOverflowAsThePerFrameModelDoes)
+{
+    Twins twins (20);
+    auto& [frameByFrame, block, params] = twins;
+    params[3] = 0.0f;   // depth: the first formant stays at 800 Hz
+    params[4] = 15.0f;  // resonance
+
+    const int length = 4096;
+    std::vector<float> left (length), right (length);
+    for (int i = 0; i < length; ++i)
+    {
+        left[(size_t) i] = (i / 30) % 2 == 0 ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max();
+        right[(size_t) i] = 0.5f * left[(size_t) i];
+    }
+    auto perL = left, perR = right;
+    for (int i = 0; i < length; ++i)
+        frameByFrame.process (&perL[(size_t) i], &perR[(size_t) i], params.data());
+    for (int start = 0; start < length; start += 256)
+        block.processBlock (left.data() + start, right.data() + start, 256, params.data());
+
+    int overflowed = 0;
+    for (int i = 0; i < length; ++i)
+    {
+        ASSERT_EQ (bits (perL[(size_t) i]), bits (left[(size_t) i])) << "left frame " << i;
+        ASSERT_EQ (bits (perR[(size_t) i]), bits (right[(size_t) i])) << "right frame " << i;
+        overflowed += std::isfinite (perL[(size_t) i]) ? 0 : 1;
+    }
+    EXPECT_GT (overflowed, 0);
 }
