@@ -36,6 +36,18 @@ void process (Processor& p, juce::AudioBuffer<float>& b)
     p.processBlock (b, midi);
 }
 
+// Frames [start, start + len) of a two-channel input through the processor as one block, into
+// the same frames of `out`.
+void processSpan (Processor& p, const juce::AudioBuffer<float>& input, juce::AudioBuffer<float>& out, int start, int len)
+{
+    juce::AudioBuffer<float> b (2, len);
+    for (int c = 0; c < 2; ++c)
+        b.copyFrom (c, 0, input, c, start, len);
+    process (p, b);
+    for (int c = 0; c < 2; ++c)
+        out.copyFrom (c, start, b, c, 0, len);
+}
+
 } // namespace
 
 TEST (BlockProcessing, BypassGlidesWithA15msTimeConstant)
@@ -103,13 +115,7 @@ TEST (BlockProcessing, DryPathIsAlignedWithTheEngineLatency)
             {
                 if (! bypassedThroughout)
                     setParameter (p, "bypass", start >= 1000 && start < 2000 ? 1.0f : 0.0f);
-                const int len = std::min (block, total - start);
-                juce::AudioBuffer<float> b (2, len);
-                for (int c = 0; c < 2; ++c)
-                    b.copyFrom (c, 0, input, c, start, len);
-                process (p, b);
-                for (int c = 0; c < 2; ++c)
-                    out.copyFrom (c, start, b, c, 0, len);
+                processSpan (p, input, out, start, std::min (block, total - start));
             }
             for (int c = 0; c < 2; ++c)
                 for (int i = 0; i < total; ++i)
@@ -367,12 +373,7 @@ TEST (BlockProcessing, BrakkaOutputIsIndependentOfTheBlockSize)
         while (start < n)
         {
             const int len = std::min (nextBlockSize(), n - start);
-            juce::AudioBuffer<float> b (2, len);
-            for (int c = 0; c < 2; ++c)
-                b.copyFrom (c, 0, input, c, start, len);
-            process (p, b);
-            for (int c = 0; c < 2; ++c)
-                out.copyFrom (c, start, b, c, 0, len);
+            processSpan (p, input, out, start, len);
             start += len;
         }
         return out;
