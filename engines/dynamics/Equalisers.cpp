@@ -76,41 +76,103 @@ inline void runCascade (BiquadSection* first, int pairs, float& left, float& rig
 // nothing of one another, so the processor runs all of them side by side, and the chain of
 // dependent operations per frame is one section's state update rather than the whole cascade.
 // Each pair does, frame by frame, exactly what runCascade does, so every output and every state
-// is the same to the bit. States live in registers for the run; coefficients (k, frame) gives
-// pair k's coefficients for a frame (fixed for a static cascade, per frame for moving bells).
+// is the same to the bit. coefficients (k, frame) gives pair k's coefficients for a frame (fixed
+// for a static cascade, per frame for moving bells).
+//
+// The pairs go through the run in groups of at most `groupPairs`, each group over the whole run
+// before the next, the frames between groups in one interleaved buffer. A group's states, its
+// frames in flight and the step's constants (PairStepConstants::laundered) then stay in
+// registers, and the loop reads nothing but its own stack. With all six pairs of a cascade in
+// one pipeline the compiler kept the states on the stack and reloaded the step's constants from
+// the read-only data on every step; the same code then ran at 17 ns a frame in one process and at
+// 30 to 38 in the next, as address-space layout randomisation placed the stack against those
+// constants (and always at 17 with the randomisation off).
+constexpr int groupPairs = 3;
+
+// One pair of a group in flight: its two states and the frame it finished last.
+struct PairInFlight
+{
+    __m128d z1, z2;
+    __m128 w;
+};
+
+// Step t of a group: pair k (from the last down) takes frame t - k. Every pair is named by a
+// template argument, so the array of pairs lives in registers; `checked` skips the pairs whose
+// frame lies outside the run (the first and last steps, while the pipeline fills and drains).
+template <bool checked, int Pairs, int First, int... K, typename Coefficients, typename Source, typename Sink>
+inline __attribute__ ((always_inline)) void stepGroup (PairInFlight (&pairs)[Pairs], std::integer_sequence<int, K...>,
+                                                       const PairStepConstants& constants, Coefficients& coefficients,
+                                                       Source& source, Sink& sink, int t, int m) noexcept
+{
+    const auto stepOne = [&] (auto index) noexcept {
+        constexpr int k = Pairs - 1 - decltype (index)::value;
+        const int frame = t - k;
+        if (checked && (frame < 0 || frame >= m))
+            return;
+        PairInFlight& pair = pairs[k];
+        const __m128 input = k == 0 ? source (frame) : pairs[k > 0 ? k - 1 : 0].w;
+        pair.w = stepPair (coefficients (First + k, frame), pair.z1, pair.z2, input, constants);
+        if (k == Pairs - 1)
+            sink (frame, pair.w);
+    };
+    (stepOne (std::integral_constant<int, K> {}), ...);
+}
+
+template <int Pairs, int First, typename Coefficients, typename Source, typename Sink>
+inline void runPairGroup (BiquadSection* first, Coefficients& coefficients, Source&& source, Sink&& sink, int m) noexcept
+{
+    PairInFlight pairs[Pairs];
+    for (int k = 0; k < Pairs; ++k)
+    {
+        loadStates (first + 2 * (First + k), pairs[k].z1, pairs[k].z2);
+        pairs[k].w = _mm_setzero_ps();
+    }
+
+    constexpr auto order = std::make_integer_sequence<int, Pairs> {};
+    const auto constants = PairStepConstants::laundered();
+    const int full = std::min (Pairs - 1, m); // steps before every pair has a frame
+    int t = 0;
+    for (; t < full; ++t)
+        stepGroup<true, Pairs, First> (pairs, order, constants, coefficients, source, sink, t, m);
+    for (; t < m; ++t)
+        stepGroup<false, Pairs, First> (pairs, order, constants, coefficients, source, sink, t, m);
+    for (; t < m + Pairs - 1; ++t)
+        stepGroup<true, Pairs, First> (pairs, order, constants, coefficients, source, sink, t, m);
+
+    for (int k = 0; k < Pairs; ++k)
+        storeStates (first + 2 * (First + k), pairs[k].z1, pairs[k].z2);
+}
+
 template <int Pairs, typename Coefficients>
 void runCascadePipelinedWith (BiquadSection* first, Coefficients&& coefficients, const float* inL, const float* inR,
                               float* outL, float* outR, int m) noexcept
 {
-    __m128d z1[Pairs], z2[Pairs];
-    __m128 w[Pairs];
-    for (int k = 0; k < Pairs; ++k)
+    const auto toOutput = [outL, outR] (int frame, __m128 out) noexcept {
+        outL[frame] = _mm_cvtss_f32 (out);
+        outR[frame] = _mm_cvtss_f32 (_mm_shuffle_ps (out, out, 1));
+    };
+    const auto fromInput = [inL, inR] (int frame) noexcept { return framePair (inL, inR, frame); };
+    if constexpr (Pairs <= groupPairs)
     {
-        loadStates (first + 2 * k, z1[k], z2[k]);
-        w[k] = _mm_setzero_ps();
+        runPairGroup<Pairs, 0> (first, coefficients, fromInput, toOutput, m);
     }
-
-    for (int t = 0; t < m + Pairs - 1; ++t)
+    else
     {
-        // From the last pair down, so that w[k - 1] still holds the previous step's frame.
-#pragma GCC unroll 16
-        for (int k = Pairs - 1; k >= 0; --k)
-        {
-            const int frame = t - k;
-            if (frame < 0 || frame >= m)
-                continue;
-            const __m128 out = stepPair (coefficients (k, frame), z1[k], z2[k], k == 0 ? framePair (inL, inR, frame) : w[k - 1]);
-            w[k] = out;
-            if (k == Pairs - 1)
-            {
-                outL[frame] = _mm_cvtss_f32 (out);
-                outR[frame] = _mm_cvtss_f32 (_mm_shuffle_ps (out, out, 1));
-            }
-        }
+        // Frame f of the run between groups: left at between[2 f], right at between[2 f + 1].
+        alignas (16) float between[2 * runPiece];
+        const auto toBetween = [&between] (int frame, __m128 out) noexcept {
+            _mm_storel_pi (reinterpret_cast<__m64*> (between + 2 * frame), out);
+        };
+        const auto fromBetween = [&between] (int frame) noexcept {
+            return _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (between + 2 * frame)));
+        };
+        runPairGroup<groupPairs, 0> (first, coefficients, fromInput, toBetween, m);
+        [&]<int... Group> (std::integer_sequence<int, Group...>) noexcept {
+            (runPairGroup<groupPairs, groupPairs * (Group + 1)> (first, coefficients, fromBetween, toBetween, m), ...);
+        } (std::make_integer_sequence<int, (Pairs - 1) / groupPairs - 1> {});
+        constexpr int last = (Pairs - 1) / groupPairs * groupPairs;
+        runPairGroup<Pairs - last, last> (first, coefficients, fromBetween, toOutput, m);
     }
-
-    for (int k = 0; k < Pairs; ++k)
-        storeStates (first + 2 * k, z1[k], z2[k]);
 }
 
 template <int Pairs>

@@ -55,6 +55,29 @@ inline void storeStates (BiquadSection* pair, __m128d z1, __m128d z2) noexcept
     _mm_storeh_pd (&pair[1].z2, z2);
 }
 
+// The constants of a pair step. A kernel that keeps them (laundered) in registers for its loop
+// reads nothing per step but its own stack: a constant the compiler reloads from the read-only
+// data on every step shares the first-level cache with the stack lines the loop stores to, and on
+// processors whose cache predicts ways from a hash of the virtual address the two can keep
+// evicting each other's prediction, in one process and not the next, as address-space layout
+// randomisation places them.
+struct PairStepConstants
+{
+    __m128d absMask = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffLL));
+    __m128d flushLevel = _mm_set1_pd (1e-25);
+
+    // The same values, opaque to the optimiser, so that it keeps them in registers (or spills them
+    // to the stack) rather than reloading them from the read-only data inside a loop.
+    static PairStepConstants laundered() noexcept
+    {
+        PairStepConstants k;
+#if defined(__GNUC__)
+        asm ("" : "+x"(k.absMask), "+x"(k.flushLevel));
+#endif
+        return k;
+    }
+};
+
 // One frame (lane 0 left, lane 1 right) through one section pair: BiquadSection::run on each
 // lane, every lane operation the scalar IEEE operation in the same order (no fused multiply-add),
 // then the output rounded to single precision. With `heldFinite` an output that overflows is held
@@ -62,26 +85,27 @@ inline void storeStates (BiquadSection* pair, __m128d z1, __m128d z2) noexcept
 // rounding is the plain conversion, infinity included, for models whose sections all take the
 // dry input and never feed one another. The same bits as the scalar step either way.
 template <bool heldFinite = true>
-inline __m128 stepPair (const PairCoefficients& c, __m128d& z1, __m128d& z2, __m128 input) noexcept
+inline __m128 stepPair (const PairCoefficients& c, __m128d& z1, __m128d& z2, __m128 input,
+                        const PairStepConstants& k = PairStepConstants()) noexcept
 {
-    const __m128d absMask = _mm_castsi128_pd (_mm_set1_epi64x (0x7fffffffffffffffLL));
-    const __m128d flushLevel = _mm_set1_pd (1e-25);
-    const __m128 largest = _mm_set1_ps (fp::largestFloat);
-    const __m128 absMaskF = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-
     const __m128d x = _mm_cvtps_pd (input);
     const __m128d y = _mm_add_pd (_mm_mul_pd (c.b0, x), z1);
     const __m128d n1 = _mm_add_pd (_mm_sub_pd (_mm_mul_pd (c.b1, x), _mm_mul_pd (c.a1, y)), z2);
     const __m128d n2 = _mm_sub_pd (_mm_mul_pd (c.b2, x), _mm_mul_pd (c.a2, y));
     // Both states of a lane become +0 together once both are below 1e-25.
-    const __m128d settled = _mm_and_pd (_mm_cmplt_pd (_mm_and_pd (n1, absMask), flushLevel),
-                                        _mm_cmplt_pd (_mm_and_pd (n2, absMask), flushLevel));
+    const __m128d settled = _mm_and_pd (_mm_cmplt_pd (_mm_and_pd (n1, k.absMask), k.flushLevel),
+                                        _mm_cmplt_pd (_mm_and_pd (n2, k.absMask), k.flushLevel));
     z1 = _mm_andnot_pd (settled, n1);
     z2 = _mm_andnot_pd (settled, n2);
 
     __m128 out = _mm_cvtpd_ps (y);
-    if (heldFinite && _mm_movemask_ps (_mm_cmpgt_ps (_mm_and_ps (out, absMaskF), largest)) != 0)
+    // y is finite (finite input, finite states), so out - out is NaN exactly where the rounding
+    // overflowed to an infinity: |out| > largest without a constant in a register.
+    if (heldFinite && _mm_movemask_ps (_mm_cmpunord_ps (_mm_sub_ps (out, out), _mm_setzero_ps())) != 0)
+    {
+        const __m128 largest = _mm_set1_ps (fp::largestFloat);
         out = _mm_min_ps (largest, _mm_max_ps (_mm_sub_ps (_mm_setzero_ps(), largest), out));
+    }
     return out;
 }
 

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -361,4 +362,42 @@ TEST (BlockPath, JostraResonatorsOverflowAsThePerFrameModelDoes)
         overflowed += std::isfinite (perL[(size_t) i]) ? 0 : 1;
     }
     EXPECT_GT (overflowed, 0);
+}
+
+// The equalisers' cascades hold a section output that rounds past the largest float at the
+// largest float, so the next section never takes an infinity. With every parameter at its
+// maximum and a full-scale square wave near the largest float, stages overflow on many frames;
+// the run kernels (the pipelined pair groups) must hold exactly where the per-frame model holds,
+// in runs that cut the pipeline at odd places.
+TEST (BlockPath, EqualiserCascadesHoldOverflowingStagesAsThePerFrameModelDoes)
+{
+    for (int id = 11; id <= 18; ++id)
+    {
+        SCOPED_TRACE (id);
+        Twins twins (id);
+        auto& [frameByFrame, block, params] = twins;
+        for (int j = 0; j < block.descriptor.parameterCount; ++j)
+            params[(size_t) j] = block.descriptor.parameters[j].maximum;
+
+        const int length = 3000;
+        std::vector<float> left (length), right (length);
+        for (int i = 0; i < length; ++i)
+        {
+            left[(size_t) i] = (i / 40) % 2 == 0 ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max();
+            right[(size_t) i] = (i / 7) % 2 == 0 ? 0.9f * std::numeric_limits<float>::max() : -0.5f;
+        }
+        auto perL = left, perR = right;
+        for (int i = 0; i < length; ++i)
+            frameByFrame.process (&perL[(size_t) i], &perR[(size_t) i], params.data());
+        for (int start = 0, run = 1; start < length; start += run, run = run * 7 % 173 + 1)
+            block.processBlock (left.data() + start, right.data() + start, std::min (run, length - start), params.data());
+
+        for (int i = 0; i < length; ++i)
+        {
+            ASSERT_EQ (bits (perL[(size_t) i]), bits (left[(size_t) i])) << "left frame " << i;
+            ASSERT_EQ (bits (perR[(size_t) i]), bits (right[(size_t) i])) << "right frame " << i;
+        }
+        for (const auto& s : block.sections)
+            ASSERT_TRUE (std::isfinite (s.z1) && std::isfinite (s.z2));
+    }
 }
