@@ -44,14 +44,22 @@ float finiteOrSilence (float x) noexcept
 // passes unchanged. The guarded output's magnitudes are finite, so its peak needs no NaN rule.
 namespace scan
 {
-float peakFrames (float peak, const float* left, const float* right, int from, int n) noexcept
+// Forced inline, so that the AVX2 copies below carry their own frame-by-frame tails (a call from
+// AVX2 code into baseline code would run it with the upper halves of the registers still dirty).
+#if defined(__GNUC__)
+#define VENDREL_SCAN inline __attribute__ ((always_inline))
+#else
+#define VENDREL_SCAN inline
+#endif
+
+VENDREL_SCAN float peakFrames (float peak, const float* left, const float* right, int from, int n) noexcept
 {
     for (int k = from; k < n; ++k)
         peak = std::max (peak, std::max (std::abs (left[k]), std::abs (right[k])));
     return peak;
 }
 
-float guardFrames (float peak, float* left, float* right, int from, int n) noexcept
+VENDREL_SCAN float guardFrames (float peak, float* left, float* right, int from, int n) noexcept
 {
     for (int k = from; k < n; ++k)
     {
@@ -75,8 +83,6 @@ struct Eight
     typedef float Floats __attribute__ ((vector_size (32)));
     typedef std::uint32_t Bits __attribute__ ((vector_size (32)));
 };
-
-#define VENDREL_SCAN inline __attribute__ ((always_inline))
 
 template <typename V>
 VENDREL_SCAN V load (const float* p) noexcept
@@ -150,8 +156,6 @@ VENDREL_SCAN float guardLanes (float peak, float* left, float* right, int n) noe
     return guardFrames (merge<L> (peak, a, b), left, right, k, n);
 }
 
-#undef VENDREL_SCAN
-
 #if VENDREL_HAS_AVX2_KERNELS
 __attribute__ ((target ("avx2"))) float peakAvx2 (float peak, const float* left, const float* right, int n) noexcept
 {
@@ -194,6 +198,7 @@ float guard (float peak, float* left, float* right, int n) noexcept
     return guardFrames (peak, left, right, 0, n);
 #endif
 }
+#undef VENDREL_SCAN
 } // namespace scan
 
 // Leaves the dry ring as writing `source` into it frame by frame from `position` would (each
