@@ -2,8 +2,11 @@
 
 #include "Processor.h"
 
+#include "../engines/FastMathLanes.h"
+
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -20,31 +23,183 @@ float flushSubnormal (float x) noexcept
     return (bits & 0x7f800000u) == 0 ? std::bit_cast<float> (bits & 0x80000000u) : x;
 }
 
-// std::max (peak, std::max (|left[k]|, |right[k]|)) over k < n. Four lanes keep running maxima:
-// maxps (x, m) picks x only when x > m, exactly what std::max (m, x) picks (never a NaN, which
-// compares false), and std::max (|L|, |R|) is maxps (|R|, |L|). The candidates are magnitudes, never
-// -0 or NaN once chosen, so the largest of the lanes is the same whatever order they are taken in.
-// Without the chain of one compare per frame the loop runs at the speed of the loads.
-float runPeak (float peak, const float* left, const float* right, int n) noexcept
+// Catches NaN and both infinities: a bad sample becomes silence, the state stays finite.
+float finiteOrSilence (float x) noexcept
 {
-    int k = 0;
-#if defined(__SSE2__) || defined(_M_X64)
-    __m128 running = _mm_set1_ps (peak);
-    const __m128 magnitude = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-    for (; k + 4 <= n; k += 4)
-    {
-        const __m128 l = _mm_and_ps (_mm_loadu_ps (left + k), magnitude);
-        const __m128 r = _mm_and_ps (_mm_loadu_ps (right + k), magnitude);
-        running = _mm_max_ps (_mm_max_ps (r, l), running);
-    }
-    alignas (16) float lanes[4];
-    _mm_store_ps (lanes, running);
-    peak = std::max (std::max (lanes[0], lanes[1]), std::max (lanes[2], lanes[3]));
+    return std::abs (x) <= 3.4028235e38f ? x : 0.0f;
+}
+
+// The two scans of the resting wet path, over whole runs in vector lanes: the input's peak, and
+// the output's guard with its peak. Each lane keeps its own running maximum and the lanes are
+// merged at the end; the frames past the last whole step take the frame-by-frame form.
+//
+// Peak: std::max (peak, std::max (|L|, |R|)) frame by frame. std::max (a, b) is b only when
+// a < b, so a NaN never wins: a frame whose left magnitude is NaN adds nothing, one whose right
+// is NaN adds its left. The lanes ask exactly those questions (x > m ? x : m, with the right
+// magnitude first). What they keep are magnitudes, never -0 or NaN, so the largest of them is
+// the same whatever order the lanes are merged in.
+//
+// Guard: flushSubnormal, then finiteOrSilence, decided on the exponent's bits alone: all zeros
+// (zero or subnormal) keeps only the sign, all ones (infinity or NaN) gives +0, anything else
+// passes unchanged. The guarded output's magnitudes are finite, so its peak needs no NaN rule.
+namespace scan
+{
+// Forced inline, so that the AVX2 copies below carry their own frame-by-frame tails (a call from
+// AVX2 code into baseline code would run it with the upper halves of the registers still dirty).
+#if defined(__GNUC__)
+#define VENDREL_SCAN inline __attribute__ ((always_inline))
+#else
+#define VENDREL_SCAN inline
 #endif
-    for (; k < n; ++k)
+
+VENDREL_SCAN float peakFrames (float peak, const float* left, const float* right, int from, int n) noexcept
+{
+    for (int k = from; k < n; ++k)
         peak = std::max (peak, std::max (std::abs (left[k]), std::abs (right[k])));
     return peak;
 }
+
+VENDREL_SCAN float guardFrames (float peak, float* left, float* right, int from, int n) noexcept
+{
+    for (int k = from; k < n; ++k)
+    {
+        left[k] = finiteOrSilence (flushSubnormal (left[k]));
+        right[k] = finiteOrSilence (flushSubnormal (right[k]));
+    }
+    return peakFrames (peak, left, right, from, n);
+}
+
+#if VENDREL_LANES_VECTOR
+struct Four
+{
+    static constexpr int width = 4;
+    typedef float Floats __attribute__ ((vector_size (16)));
+    typedef std::uint32_t Bits __attribute__ ((vector_size (16)));
+};
+
+struct Eight
+{
+    static constexpr int width = 8;
+    typedef float Floats __attribute__ ((vector_size (32)));
+    typedef std::uint32_t Bits __attribute__ ((vector_size (32)));
+};
+
+template <typename V>
+VENDREL_SCAN V load (const float* p) noexcept
+{
+    V v;
+    std::memcpy (&v, p, sizeof v);
+    return v;
+}
+
+template <typename V>
+VENDREL_SCAN void store (float* p, V v) noexcept { std::memcpy (p, &v, sizeof v); }
+
+template <typename V>
+VENDREL_SCAN V larger (V x, V m) noexcept { return x > m ? x : m; }
+
+template <typename L>
+VENDREL_SCAN typename L::Floats magnitude (typename L::Floats x) noexcept
+{
+    return (typename L::Floats) ((typename L::Bits) x & 0x7fffffffu);
+}
+
+template <typename L>
+VENDREL_SCAN typename L::Floats guarded (float* p) noexcept
+{
+    using Bits = typename L::Bits;
+    auto bits = (Bits) load<typename L::Floats> (p);
+    const Bits exponent = bits & 0x7f800000u;
+    bits &= ~((Bits) (exponent == 0x7f800000u) | ((Bits) (exponent == 0u) & 0x7fffffffu));
+    store (p, (typename L::Floats) bits);
+    return magnitude<L> ((typename L::Floats) bits);
+}
+
+template <typename L>
+VENDREL_SCAN float merge (float peak, typename L::Floats a, typename L::Floats b) noexcept
+{
+    const auto m = larger (a, b);
+    for (int j = 0; j < L::width; ++j)
+        peak = std::max (peak, m[j]);
+    return peak;
+}
+
+// Two steps of `width` frames per pass, each with its own running maxima, so that consecutive
+// steps do not wait on each other's comparison.
+template <typename L>
+VENDREL_SCAN float peakLanes (float peak, const float* left, const float* right, int n) noexcept
+{
+    using Floats = typename L::Floats;
+    constexpr int w = L::width;
+    Floats a = Floats {} + peak, b = a;
+    int k = 0;
+    for (; k + 2 * w <= n; k += 2 * w)
+    {
+        a = larger (larger (magnitude<L> (load<Floats> (right + k)), magnitude<L> (load<Floats> (left + k))), a);
+        b = larger (larger (magnitude<L> (load<Floats> (right + k + w)), magnitude<L> (load<Floats> (left + k + w))), b);
+    }
+    return peakFrames (merge<L> (peak, a, b), left, right, k, n);
+}
+
+template <typename L>
+VENDREL_SCAN float guardLanes (float peak, float* left, float* right, int n) noexcept
+{
+    using Floats = typename L::Floats;
+    constexpr int w = L::width;
+    Floats a = Floats {} + peak, b = a;
+    int k = 0;
+    for (; k + 2 * w <= n; k += 2 * w)
+    {
+        a = larger (larger (guarded<L> (right + k), guarded<L> (left + k)), a);
+        b = larger (larger (guarded<L> (right + k + w), guarded<L> (left + k + w)), b);
+    }
+    return guardFrames (merge<L> (peak, a, b), left, right, k, n);
+}
+
+#if VENDREL_HAS_AVX2_KERNELS
+__attribute__ ((target ("avx2"))) float peakAvx2 (float peak, const float* left, const float* right, int n) noexcept
+{
+    return peakLanes<Eight> (peak, left, right, n);
+}
+
+__attribute__ ((target ("avx2"))) float guardAvx2 (float peak, float* left, float* right, int n) noexcept
+{
+    return guardLanes<Eight> (peak, left, right, n);
+}
+
+bool avx2Path() noexcept { return vendrelsuite::fp::lanes::activePath() == vendrelsuite::fp::lanes::Path::avx2; }
+#endif
+#endif
+
+// The peak of the magnitudes of `left` and `right` over n frames, starting from `peak`.
+float peak (float peak, const float* left, const float* right, int n) noexcept
+{
+#if VENDREL_LANES_VECTOR
+#if VENDREL_HAS_AVX2_KERNELS
+    if (avx2Path())
+        return peakAvx2 (peak, left, right, n);
+#endif
+    return peakLanes<Four> (peak, left, right, n);
+#else
+    return peakFrames (peak, left, right, 0, n);
+#endif
+}
+
+// Guards n output frames in place and returns their peak, starting from `peak`.
+float guard (float peak, float* left, float* right, int n) noexcept
+{
+#if VENDREL_LANES_VECTOR
+#if VENDREL_HAS_AVX2_KERNELS
+    if (avx2Path())
+        return guardAvx2 (peak, left, right, n);
+#endif
+    return guardLanes<Four> (peak, left, right, n);
+#else
+    return guardFrames (peak, left, right, 0, n);
+#endif
+}
+#undef VENDREL_SCAN
+} // namespace scan
 
 // Leaves the dry ring as writing `source` into it frame by frame from `position` would (each
 // frame at the position after the last, wrapping at the ring's length) and returns the position
@@ -65,10 +220,15 @@ std::uint64_t writeRing (std::vector<float>& ring, std::uint64_t position, const
     return (position + count) % length;
 }
 
-// Catches NaN and both infinities: a bad sample becomes silence, the state stays finite.
-float finiteOrSilence (float x) noexcept
+// Every eighth output frame goes to the waveform ring: frame k of `left` is output number
+// produced + k + 1. The values are stored first and the new write count is published once after
+// them, so a reader that sees the count sees every value it covers.
+void publishWaveform (PublishedValues& published, const float* left, int n, std::uint32_t produced) noexcept
 {
-    return std::abs (x) <= 3.4028235e38f ? x : 0.0f;
+    auto w = published.waveformWrite.load (std::memory_order_relaxed);
+    for (int k = (int) (7u - produced % 8u); k < n; k += 8)
+        published.waveform[w++ % 256].store (left[k], std::memory_order_relaxed);
+    published.waveformWrite.store (w, std::memory_order_release);
 }
 
 // Flush-to-zero and denormals-are-zero for the block, as juce::ScopedNoDenormals sets them, with
@@ -270,6 +430,20 @@ void Processor::processSamples (juce::AudioBuffer<float>& buffer, juce::MidiBuff
     auto event = midi.cbegin();
     const auto lastEvent = midi.cend();
 
+    // At rest on the wet path (no crossfade under way, the wet amount exactly 1, two channels)
+    // the output is the engine's own frame: the engine works in the host's buffer, run after run,
+    // and the shell reads the input's peak and keeps the dry ring (the latency's worth of input a
+    // later bypass glides to) before, and guards and publishes the output after, each over the
+    // whole block at once. The same values as the general path below, without its per-frame
+    // branches. Writing the ring once for the block leaves it as writing it run by run would:
+    // only the block's last `ring length` frames survive either way.
+    if (restingWet)
+    {
+        inPeak = scan::peak (inPeak, left, right, n);
+        writeRing (dryLeft, position, left, n);
+        position = writeRing (dryRight, position, right, n);
+    }
+
     // The block goes to the engine in runs that share one snapshot. While a value still moves,
     // every frame has its own snapshot and a run is one frame long. Once a step leaves every
     // value bit for bit where it was, the snapshot is fixed for the rest of the block, so the
@@ -303,48 +477,9 @@ void Processor::processSamples (juce::AudioBuffer<float>& buffer, juce::MidiBuff
             length = end - i;
         }
 
-        // At rest on the wet path (no crossfade under way, the wet amount exactly 1, two
-        // channels) the output is the engine's own frame: the engine works in the host's buffer,
-        // and the shell reads the input's peak and keeps the dry ring (the latency's worth of
-        // input a later bypass glides to) before, and guards and publishes the output after,
-        // each in a loop of its own. The same values as the general path below, without its
-        // per-frame branches.
         if (restingWet)
         {
-            float* const runLeft = left + i;
-            float* const runRight = right + i;
-            inPeak = runPeak (inPeak, runLeft, runRight, length);
-            if (! oneSampleRing)
-            {
-                writeRing (dryLeft, position, runLeft, length);
-                position = writeRing (dryRight, position, runRight, length);
-            }
-            else if (i + length == n)
-            {
-                dryLeft[0] = left[n - 1];
-                dryRight[0] = right[n - 1];
-            }
-
-            engine->processBlock (runLeft, runRight, length, snapshot.data());
-
-            for (int k = 0; k < length; ++k)
-            {
-                runLeft[k] = finiteOrSilence (flushSubnormal (runLeft[k]));
-                runRight[k] = finiteOrSilence (flushSubnormal (runRight[k]));
-            }
-            outPeak = runPeak (outPeak, runLeft, runRight, length);
-            if (feedsSpectrum)
-                for (int k = 0; k < length; ++k)
-                    published.spectrumTap.push (runLeft[k], runRight[k]);
-            // Every eighth output frame goes to the waveform: frame k of the run is output number
-            // produced + k + 1.
-            for (int k = (int) (7u - produced % 8u); k < length; k += 8)
-            {
-                const auto w = published.waveformWrite.load (std::memory_order_relaxed);
-                published.waveform[w % 256].store (runLeft[k], std::memory_order_relaxed);
-                published.waveformWrite.store (w + 1, std::memory_order_release);
-            }
-            produced += (std::uint32_t) length;
+            engine->processBlock (left + i, right + i, length, snapshot.data());
             i += length;
             continue;
         }
@@ -420,16 +555,20 @@ void Processor::processSamples (juce::AudioBuffer<float>& buffer, juce::MidiBuff
             if (feedsSpectrum)
                 published.spectrumTap.push (outL, outR);
 
-            if (++produced % 8 == 0)
-            {
-                const auto w = published.waveformWrite.load (std::memory_order_relaxed);
-                published.waveform[w % 256].store (outL, std::memory_order_relaxed);
-                published.waveformWrite.store (w + 1, std::memory_order_release);
-            }
-
             outPeak = std::max (outPeak, std::max (std::abs (outL), std::abs (outR)));
         }
+        publishWaveform (published, left + i, length, produced);
+        produced += (std::uint32_t) length;
         i += length;
+    }
+
+    if (restingWet)
+    {
+        outPeak = scan::guard (outPeak, left, right, n);
+        if (feedsSpectrum)
+            published.spectrumTap.push (left, right, n);
+        publishWaveform (published, left, n, produced);
+        produced += (std::uint32_t) n;
     }
 
     dryPosition = position;

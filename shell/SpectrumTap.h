@@ -5,6 +5,7 @@
 // with release once it is done with them. Counters wrap modulo 2^32; the fill level is their
 // unsigned difference.
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -36,6 +37,22 @@ struct SpectrumTap
         slot[0].store (left, std::memory_order_relaxed);
         slot[1].store (right, std::memory_order_relaxed);
         writeCount.store (w + 1, std::memory_order_release);
+    }
+
+    // n frames at once: as many as there is room for, the rest dropped, as n calls of push
+    // would leave them while the consumer reads nothing in between; one publication for all.
+    void push (const float* left, const float* right, int n) noexcept
+    {
+        const auto w = writeCount.load (std::memory_order_relaxed);
+        const auto room = capacity - (w - readCount.load (std::memory_order_acquire));
+        const auto taken = std::min ((std::uint32_t) std::max (n, 0), room);
+        for (std::uint32_t k = 0; k < taken; ++k)
+        {
+            auto& slot = frames[(w + k) % capacity];
+            slot[0].store (left[k], std::memory_order_relaxed);
+            slot[1].store (right[k], std::memory_order_relaxed);
+        }
+        writeCount.store (w + taken, std::memory_order_release);
     }
 };
 

@@ -4,9 +4,14 @@
 #include "support/ProcessorInspection.h"
 #include "support/TestEngines.h"
 
+#include "engines/FastMathLanes.h"
+
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <iterator>
+#include <limits>
 #include <random>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -223,6 +228,86 @@ TEST (BlockProcessing, EngineRunsWithDenormalsOffAndTheCallersModeComesBack)
     }
 }
 #endif
+
+// On the resting wet path the guard and both peaks run in vector lanes (four wide, or eight with
+// AVX2). Every special value sits in every lane position and in the frames past the last whole
+// step: the output must be, bit for bit, the frame rules' (zero and subnormal keep only their
+// sign, infinity and NaN become +0), the peaks those of std::max frame by frame (a NaN in the
+// left input hides the frame, one in the right leaves the left), on the baseline and AVX2 paths
+// alike, whatever the block length.
+TEST (BlockProcessing, GuardAndPeaksFollowTheFrameRulesOnEveryLanePath)
+{
+    namespace lanes = vendrelsuite::fp::lanes;
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const float specials[] { 0.5f, -0.0f, 1e-40f, -1e-40f, inf, -inf, nan, -nan, 3.4028235e38f, -2.0f, 1.17549435e-38f, 0.25f, -7.0f };
+    constexpr int kinds = (int) std::size (specials);
+
+    // Outputs the specials in turn, the right channel a few places behind the left, whatever it gets.
+    struct PatternEngine : DelayEngine
+    {
+        PatternEngine() : DelayEngine (0) {}
+        void process (float* l, float* r, const float*) override
+        {
+            *l = pattern[(size_t) (counter % (int) pattern.size())];
+            *r = pattern[(size_t) ((counter + 5) % (int) pattern.size())];
+            ++counter;
+        }
+        std::vector<float> pattern;
+        int counter = 0;
+    };
+
+    const auto bits = [] (float x) { return std::bit_cast<std::uint32_t> (x); };
+    const auto rule = [] (float x)
+    {
+        if (! std::isfinite (x))
+            return 0.0f;
+        return std::fpclassify (x) == FP_SUBNORMAL ? std::copysign (0.0f, x) : x;
+    };
+
+    const auto previous = lanes::usePath (lanes::Path::baseline);
+    for (const auto path : { lanes::Path::baseline, lanes::Path::avx2 })
+    {
+        if (path == lanes::Path::avx2 && ! lanes::avx2Available())
+            continue;
+        lanes::usePath (path);
+        for (const int n : { 1, 7, 8, 15, 16, 17, 31, 33, 100, 512 })
+            for (int shift = 0; shift < kinds; ++shift)
+            {
+                PatternEngine* made = nullptr;
+                Processor p (5, keep (made));
+                p.prepareToPlay (rate, 512);
+                made->pattern.assign (std::begin (specials), std::end (specials));
+                made->counter = shift;
+
+                juce::AudioBuffer<float> b (2, n);
+                for (int i = 0; i < n; ++i)
+                {
+                    b.setSample (0, i, specials[(size_t) ((i + 2 * shift) % kinds)]);
+                    b.setSample (1, i, specials[(size_t) ((i + 3 * shift + 1) % kinds)]);
+                }
+                const auto input = b;
+                process (p, b);
+
+                float inPeak = 0.0f, outPeak = 0.0f;
+                for (int i = 0; i < n; ++i)
+                {
+                    inPeak = std::max (inPeak, std::max (std::abs (input.getSample (0, i)), std::abs (input.getSample (1, i))));
+                    const float wantL = rule (specials[(size_t) ((i + shift) % kinds)]);
+                    const float wantR = rule (specials[(size_t) ((i + shift + 5) % kinds)]);
+                    ASSERT_EQ (bits (b.getSample (0, i)), bits (wantL)) << "n " << n << " shift " << shift << " frame " << i;
+                    ASSERT_EQ (bits (b.getSample (1, i)), bits (wantR)) << "n " << n << " shift " << shift << " frame " << i;
+                    outPeak = std::max (outPeak, std::max (std::abs (wantL), std::abs (wantR)));
+                }
+                ASSERT_EQ (bits (p.published.inputPeak.load()), bits (inPeak)) << "n " << n << " shift " << shift;
+                ASSERT_EQ (bits (p.published.outputPeak.load()), bits (outPeak)) << "n " << n << " shift " << shift;
+                // Every eighth output frame went to the waveform, guarded.
+                ASSERT_EQ (p.published.waveformWrite.load(), (std::uint32_t) (n / 8));
+                for (int m = 0; m < n / 8; ++m)
+                    ASSERT_EQ (bits (p.published.waveform[(size_t) m].load()), bits (b.getSample (0, 8 * m + 7)));
+            }
+    }
+    lanes::usePath (previous);
+}
 
 TEST (BlockProcessing, WaveformRingDecimatesByEightAcrossBlocks)
 {
