@@ -26,25 +26,31 @@ TEST (SpectrumThreads, AudioThreadProducesWhileTheViewConsumesAndEdits)
     vendrelspectrum::View view (processor);
     view.setSize (990, 240);
 
-    std::atomic<bool> finished { false };
-    std::thread audio ([&]
+    // Frame n of the tone, block by block through the processor (n carries on across calls).
+    long long n = 0;
+    auto processToneBlock = [&processor, &n]
     {
         juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;
-        long long n = 0;
+        for (int i = 0; i < blockSize; ++i, ++n)
+        {
+            const auto x = 0.5f * (float) std::sin (2.0 * std::numbers::pi * frequency * (double) n / rate);
+            buffer.setSample (0, i, x);
+            buffer.setSample (1, i, x);
+        }
+        processor.processBlock (buffer, midi);
+    };
+
+    std::atomic<bool> finished { false };
+    std::thread audio ([&]
+    {
         for (int b = 0; b < blocks; ++b)
         {
             // The host side of the test waits instead of overrunning the FIFO, so no frame is
             // dropped and the tone stays continuous; the block routine itself never waits.
             while (processor.published.spectrumTap.fillLevel() > vendrel::SpectrumTap::capacity - blockSize)
                 std::this_thread::yield();
-            for (int i = 0; i < blockSize; ++i, ++n)
-            {
-                const auto x = 0.5f * (float) std::sin (2.0 * std::numbers::pi * frequency * (double) n / rate);
-                buffer.setSample (0, i, x);
-                buffer.setSample (1, i, x);
-            }
-            processor.processBlock (buffer, midi);
+            processToneBlock();
         }
         finished = true;
     });
@@ -77,11 +83,19 @@ TEST (SpectrumThreads, AudioThreadProducesWhileTheViewConsumesAndEdits)
         ++ticks;
     }
     audio.join();
+    // The view's last tick may have found no whole window waiting after the last one it analysed,
+    // and a tick without audio lets the picture sink by 1.5 dB: how the two threads interleave
+    // decides that. So the tone goes on here, with the audio thread stopped, until a whole window
+    // waits, and the view analyses what is left, its last window reaching back into the frames
+    // the audio thread wrote.
+    int extraBlocks = 0;
+    for (; processor.published.spectrumTap.fillLevel() < 2048u; ++extraBlocks)
+        processToneBlock();
     while (processor.published.spectrumTap.fillLevel() >= 2048u)
         view.updateSpectrum();
 
     EXPECT_GT (ticks, 0);
-    EXPECT_EQ (processor.published.spectrumTap.writeCount.load(), (std::uint32_t) (blocks * blockSize));
+    EXPECT_EQ (processor.published.spectrumTap.writeCount.load(), (std::uint32_t) ((blocks + extraBlocks) * blockSize));
     EXPECT_LT (processor.published.spectrumTap.fillLevel(), 2048u);
     // Every block arrived whole and in order: one clean line at -6.02 dBFS, nothing elsewhere.
     EXPECT_NEAR (view.spectrumDb[64], -6.02f, 0.05f);
