@@ -230,6 +230,10 @@ struct QuadInFlight
 // of the sixteen registers, the step's two constants and its temporaries the rest.
 constexpr int quadGroupPairs = 6;
 
+// Frames per piece: every group fills and drains its pipeline once per piece (five steps of
+// partial registers each), so longer pieces than the other kernels' keep more of the steps full.
+constexpr int quadPiece = 4 * runPiece;
+
 VENDREL_QUAD __m256d quadLanes (const BiquadSection* s, int sectionsPresent, double BiquadSection::*field) noexcept
 {
     alignas (32) double v[4] = { 0.0, 0.0, 0.0, 0.0 };
@@ -390,7 +394,7 @@ template <int Pairs>
 __attribute__ ((target ("avx2"))) void runCascadeQuads (BiquadSection* first, const float* inL, const float* inR,
                                                         float* outL, float* outR, int m) noexcept
 {
-    alignas (16) float between[2 * runPiece];
+    alignas (16) float between[2 * quadPiece];
     const QuadIo io { inL, inR, outL, outR, between };
     if constexpr (Pairs <= quadGroupPairs)
     {
@@ -538,22 +542,24 @@ void DynamicsEngine::runStaticCascade (float* left, float* right, int n, const f
 #if VENDREL_EQ_SSE2
     if (length >= 1 && length <= EqualiserDesign::maxSections)
     {
-        PipelinedCascade cascadeKernel = pipelinedCascade[(size_t) (length - 1)];
+        const auto throughCascade = [&] (auto piece, PipelinedCascade cascadeKernel) noexcept {
+            constexpr int Piece = decltype (piece)::value;
+            inPieces<Piece> (left, right, n, [&] (float* outL, float* outR, const float* inL, const float* inR, int m) noexcept
+            {
+                float wL[Piece], wR[Piece];
+                cascadeKernel (sections, inL, inR, wL, wR, m);
+                for (int k = 0; k < m; ++k)
+                {
+                    outL[k] = inL[k] + (wL[k] * o - inL[k]) * mix;
+                    outR[k] = inR[k] + (wR[k] * o - inR[k]) * mix;
+                }
+            });
+        };
 #if VENDREL_EQ_QUADS
         if (fp::lanes::activePath() == fp::lanes::Path::avx2)
-            cascadeKernel = quadCascade[(size_t) (length - 1)];
+            return throughCascade (std::integral_constant<int, quadPiece> {}, quadCascade[(size_t) (length - 1)]);
 #endif
-        inPieces (left, right, n, [&] (float* outL, float* outR, const float* inL, const float* inR, int m) noexcept
-        {
-            float wL[runPiece], wR[runPiece];
-            cascadeKernel (sections, inL, inR, wL, wR, m);
-            for (int k = 0; k < m; ++k)
-            {
-                outL[k] = inL[k] + (wL[k] * o - inL[k]) * mix;
-                outR[k] = inR[k] + (wR[k] * o - inR[k]) * mix;
-            }
-        });
-        return;
+        return throughCascade (std::integral_constant<int, runPiece> {}, pipelinedCascade[(size_t) (length - 1)]);
     }
 #endif
     for (int i = 0; i < n; ++i)
