@@ -242,7 +242,8 @@ VENDREL_QUAD __m256d quadLanes (const BiquadSection* s, int sectionsPresent, dou
     return _mm256_load_pd (v);
 }
 
-// stepPair on four lanes, operation for operation.
+// stepPair on four lanes, operation for operation, up to the rounding of the output to single
+// precision; holding it finite is left to the step of the whole group (stepQuadGroup).
 VENDREL_QUAD __m128 stepQuad (const QuadCoefficients& c, __m256d& z1, __m256d& z2, __m128 input, __m256d absMask,
                               __m256d flushLevel) noexcept
 {
@@ -254,14 +255,7 @@ VENDREL_QUAD __m128 stepQuad (const QuadCoefficients& c, __m256d& z1, __m256d& z
                                            _mm256_cmp_pd (_mm256_and_pd (n2, absMask), flushLevel, _CMP_LT_OS));
     z1 = _mm256_andnot_pd (settled, n1);
     z2 = _mm256_andnot_pd (settled, n2);
-
-    __m128 out = _mm256_cvtpd_ps (y);
-    if (_mm_movemask_ps (_mm_cmpunord_ps (_mm_sub_ps (out, out), _mm_setzero_ps())) != 0)
-    {
-        const __m128 largest = _mm_set1_ps (fp::largestFloat);
-        out = _mm_min_ps (largest, _mm_max_ps (_mm_sub_ps (_mm_setzero_ps(), largest), out));
-    }
-    return out;
+    return _mm256_cvtpd_ps (y);
 }
 
 // Where a group reads its frames and leaves them: the run's channels, or the interleaved buffer
@@ -279,7 +273,7 @@ struct QuadIo
 // Registers go from the last down, so each still reads what its predecessor gave one step ago.
 // `checked` (the steps while the pipeline fills and drains) keeps the states of a half whose
 // frame lies outside the run and reads no input there.
-template <bool checked, int Pairs, bool fromInput, bool toOutput, int J, int Quads>
+template <bool checked, int Pairs, bool fromInput, int J, int Quads>
 VENDREL_QUAD void stepQuadOfGroup (QuadInFlight (&quads)[Quads], const QuadCoefficients (&c)[Quads], __m256d absMask,
                                    __m256d flushLevel, const QuadIo& io, int t, int m) noexcept
 {
@@ -317,29 +311,44 @@ VENDREL_QUAD void stepQuadOfGroup (QuadInFlight (&quads)[Quads], const QuadCoeff
     {
         q.w = stepQuad (c[j], q.z1, q.z2, input, absMask, flushLevel);
     }
-
-    // The group's last pair: the high half of the last register, or its low half for an odd count.
-    if (j == Quads - 1 && (Pairs % 2 == 0 ? (! checked || highIn) : (! checked || lowIn)))
-    {
-        const int frame = Pairs % 2 == 0 ? high : low;
-        const __m128 out = Pairs % 2 == 0 ? _mm_movehl_ps (q.w, q.w) : q.w;
-        if (toOutput)
-        {
-            io.outL[frame] = _mm_cvtss_f32 (out);
-            io.outR[frame] = _mm_cvtss_f32 (_mm_shuffle_ps (out, out, 1));
-        }
-        else
-        {
-            _mm_storel_pi (reinterpret_cast<__m64*> (io.between + 2 * frame), out);
-        }
-    }
 }
 
+// Step t of a group, then its outputs held finite: y is finite (finite inputs and states), so
+// w - w is NaN exactly in a lane whose rounding overflowed to an infinity, and the sum of those
+// differences over the group is NaN if any is. One test per step then serves every register;
+// holding is the identity on the lanes that did not overflow (and a lane outside the run is
+// never read by one inside it). Then the group's last pair gives its frame: the high half of
+// the last register, or its low half for an odd count.
 template <bool checked, int Pairs, bool fromInput, bool toOutput, int Quads, int... J>
 VENDREL_QUAD void stepQuadGroup (QuadInFlight (&quads)[Quads], const QuadCoefficients (&c)[Quads], __m256d absMask,
                                  __m256d flushLevel, const QuadIo& io, int t, int m, std::integer_sequence<int, J...>) noexcept
 {
-    (stepQuadOfGroup<checked, Pairs, fromInput, toOutput, J> (quads, c, absMask, flushLevel, io, t, m), ...);
+    (stepQuadOfGroup<checked, Pairs, fromInput, J> (quads, c, absMask, flushLevel, io, t, m), ...);
+
+    __m128 overflowed = _mm_setzero_ps();
+    ((overflowed = _mm_add_ps (overflowed, _mm_sub_ps (quads[J].w, quads[J].w))), ...);
+    if (_mm_movemask_ps (_mm_cmpunord_ps (overflowed, overflowed)) != 0)
+    {
+        const __m128 largest = _mm_set1_ps (fp::largestFloat);
+        const __m128 lowest = _mm_sub_ps (_mm_setzero_ps(), largest);
+        ((quads[J].w = _mm_min_ps (largest, _mm_max_ps (lowest, quads[J].w))), ...);
+    }
+
+    constexpr bool even = Pairs % 2 == 0;
+    const int frame = t - (Pairs - 1);
+    if (checked && (frame < 0 || frame >= m))
+        return;
+    const __m128 w = quads[Quads - 1].w;
+    const __m128 out = even ? _mm_movehl_ps (w, w) : w;
+    if (toOutput)
+    {
+        io.outL[frame] = _mm_cvtss_f32 (out);
+        io.outR[frame] = _mm_cvtss_f32 (_mm_shuffle_ps (out, out, 1));
+    }
+    else
+    {
+        _mm_storel_pi (reinterpret_cast<__m64*> (io.between + 2 * frame), out);
+    }
 }
 
 // Pairs First .. First + Pairs - 1 of the cascade over the whole run, as runPairGroup does.
