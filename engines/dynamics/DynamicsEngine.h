@@ -187,19 +187,19 @@ inline bool silentRunToZero (float* left, float* right, int n) noexcept
     return true;
 }
 
-// A kernel's run in pieces of up to runPiece frames: each piece's input, sanitised as process
-// does (non-finite samples become 0), goes to inL and inR, then
+// A kernel's run in pieces of up to runPiece (or Piece) frames: each piece's input, sanitised as
+// process does (non-finite samples become 0), goes to inL and inR, then
 // f (outL, outR, inL, inR, m) works out the m frames of the piece and writes them to outL, outR.
 // Pieces keep a kernel's per-frame arrays on the stack and in the first-level cache.
 constexpr int runPiece = 64;
 
-template <typename F>
+template <int Piece = runPiece, typename F>
 inline void inPieces (float* left, float* right, int n, F&& f) noexcept
 {
-    float inL[runPiece], inR[runPiece];
-    for (int start = 0; start < n; start += runPiece)
+    float inL[Piece], inR[Piece];
+    for (int start = 0; start < n; start += Piece)
     {
-        const int m = std::min (runPiece, n - start);
+        const int m = std::min (Piece, n - start);
         for (int k = 0; k < m; ++k)
         {
             inL[k] = fp::finiteOrZero (left[start + k]);

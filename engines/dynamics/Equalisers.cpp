@@ -8,6 +8,7 @@
 #include "EqualiserDesign.h"
 #include "SectionPairs.h"
 #include "../../catalog/DynamicsParameters.h"
+#include "../FastMathLanes.h"
 #include "../Numerics.h"
 
 #include <algorithm>
@@ -196,6 +197,243 @@ constexpr std::array<PipelinedCascade, sizeof...(Pairs)> pipelinedCascades (std:
 // runCascadePipelined<k + 1> at position k, for every length a design can have.
 constexpr auto pipelinedCascade = pipelinedCascades (std::make_integer_sequence<int, EqualiserDesign::maxSections> {});
 
+#if VENDREL_HAS_AVX2_KERNELS && ! defined(_WIN32)
+// The static cascades on AVX2: two section pairs in one 256-bit register, lanes 0 and 1 the left
+// and right section of pair k, lanes 2 and 3 those of pair k + 1. In the pipeline pair k + 1 works
+// on frame t - k - 1 while pair k works on frame t - k, so the two halves of a register depend on
+// nothing of each other within a step: the high half takes what the low half gave one step
+// earlier. Every lane does BiquadSection::run's IEEE operations in the same order (the target is
+// "avx2" alone, never "fma", so no product is fused into a sum), so the bits are those of the
+// SSE2 pairs. A step is bound by the latency of one section's state update rather than by the
+// instructions, so the gain is the width: a group carries six pairs in flight where the SSE2
+// pipeline fits three in the registers, and a twelve-section cascade takes two passes over the
+// piece instead of four. Not on Windows: its ABI keeps the stack 16-byte aligned, and GCC's
+// spills of 256-bit registers there assume 32.
+#define VENDREL_EQ_QUADS 1
+#define VENDREL_QUAD inline __attribute__ ((always_inline, target ("avx2")))
+
+// Two pairs' coefficients; a missing second pair (an odd count) has all of them 0, so its lanes
+// compute exact zeros from zero states and are never stored.
+struct QuadCoefficients
+{
+    __m256d b0, b1, b2, a1, a2;
+};
+
+// Two pairs of a group in flight: their states and the two frames they finished last.
+struct QuadInFlight
+{
+    __m256d z1, z2;
+    __m128 w;
+};
+
+// Pairs in one group: three registers of two pairs. Their states and frames in flight take nine
+// of the sixteen registers, the step's two constants and its temporaries the rest.
+constexpr int quadGroupPairs = 6;
+
+// Frames per piece: every group fills and drains its pipeline once per piece (five steps of
+// partial registers each), so longer pieces than the other kernels' keep more of the steps full.
+constexpr int quadPiece = 4 * runPiece;
+
+VENDREL_QUAD __m256d quadLanes (const BiquadSection* s, int sectionsPresent, double BiquadSection::*field) noexcept
+{
+    alignas (32) double v[4] = { 0.0, 0.0, 0.0, 0.0 };
+    for (int i = 0; i < sectionsPresent; ++i)
+        v[i] = s[i].*field;
+    return _mm256_load_pd (v);
+}
+
+// stepPair on four lanes, operation for operation, up to the rounding of the output to single
+// precision; holding it finite is left to the step of the whole group (stepQuadGroup).
+VENDREL_QUAD __m128 stepQuad (const QuadCoefficients& c, __m256d& z1, __m256d& z2, __m128 input, __m256d absMask,
+                              __m256d flushLevel) noexcept
+{
+    const __m256d x = _mm256_cvtps_pd (input);
+    const __m256d y = _mm256_add_pd (_mm256_mul_pd (c.b0, x), z1);
+    const __m256d n1 = _mm256_add_pd (_mm256_sub_pd (_mm256_mul_pd (c.b1, x), _mm256_mul_pd (c.a1, y)), z2);
+    const __m256d n2 = _mm256_sub_pd (_mm256_mul_pd (c.b2, x), _mm256_mul_pd (c.a2, y));
+    const __m256d settled = _mm256_and_pd (_mm256_cmp_pd (_mm256_and_pd (n1, absMask), flushLevel, _CMP_LT_OS),
+                                           _mm256_cmp_pd (_mm256_and_pd (n2, absMask), flushLevel, _CMP_LT_OS));
+    z1 = _mm256_andnot_pd (settled, n1);
+    z2 = _mm256_andnot_pd (settled, n2);
+    return _mm256_cvtpd_ps (y);
+}
+
+// Where a group reads its frames and leaves them: the run's channels, or the interleaved buffer
+// between groups (frame f: left at between[2 f], right at between[2 f + 1]).
+struct QuadIo
+{
+    const float* inL;
+    const float* inR;
+    float* outL;
+    float* outR;
+    float* between;
+};
+
+// Register j of a group at step t: pair 2 j on frame t - 2 j, pair 2 j + 1 on frame t - 2 j - 1.
+// Registers go from the last down, so each still reads what its predecessor gave one step ago.
+// `checked` (the steps while the pipeline fills and drains) keeps the states of a half whose
+// frame lies outside the run and reads no input there.
+template <bool checked, int Pairs, bool fromInput, int J, int Quads>
+VENDREL_QUAD void stepQuadOfGroup (QuadInFlight (&quads)[Quads], const QuadCoefficients (&c)[Quads], __m256d absMask,
+                                   __m256d flushLevel, const QuadIo& io, int t, int m) noexcept
+{
+    constexpr int j = Quads - 1 - J;
+    const int low = t - 2 * j, high = low - 1;
+    const bool lowIn = low >= 0 && low < m;
+    const bool highIn = 2 * j + 1 < Pairs && high >= 0 && high < m;
+    if (checked && ! lowIn && ! highIn)
+        return;
+
+    QuadInFlight& q = quads[j];
+    __m128 input;
+    if constexpr (j == 0)
+    {
+        __m128 frame = _mm_setzero_ps();
+        if (! checked || lowIn)
+            frame = fromInput ? framePair (io.inL, io.inR, low)
+                              : _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (io.between + 2 * low)));
+        input = _mm_movelh_ps (frame, q.w);
+    }
+    else
+    {
+        input = _mm_shuffle_ps (quads[j > 0 ? j - 1 : 0].w, q.w, _MM_SHUFFLE (1, 0, 3, 2));
+    }
+
+    if (checked)
+    {
+        const __m256d z1 = q.z1, z2 = q.z2;
+        q.w = stepQuad (c[j], q.z1, q.z2, input, absMask, flushLevel);
+        const __m256d keep = _mm256_castsi256_pd (_mm256_set_epi64x (highIn ? 0 : -1, highIn ? 0 : -1, lowIn ? 0 : -1, lowIn ? 0 : -1));
+        q.z1 = _mm256_blendv_pd (q.z1, z1, keep);
+        q.z2 = _mm256_blendv_pd (q.z2, z2, keep);
+    }
+    else
+    {
+        q.w = stepQuad (c[j], q.z1, q.z2, input, absMask, flushLevel);
+    }
+}
+
+// Step t of a group, then its outputs held finite: y is finite (finite inputs and states), so
+// w - w is NaN exactly in a lane whose rounding overflowed to an infinity, and the sum of those
+// differences over the group is NaN if any is. One test per step then serves every register;
+// holding is the identity on the lanes that did not overflow (and a lane outside the run is
+// never read by one inside it). Then the group's last pair gives its frame: the high half of
+// the last register, or its low half for an odd count.
+template <bool checked, int Pairs, bool fromInput, bool toOutput, int Quads, int... J>
+VENDREL_QUAD void stepQuadGroup (QuadInFlight (&quads)[Quads], const QuadCoefficients (&c)[Quads], __m256d absMask,
+                                 __m256d flushLevel, const QuadIo& io, int t, int m, std::integer_sequence<int, J...>) noexcept
+{
+    (stepQuadOfGroup<checked, Pairs, fromInput, J> (quads, c, absMask, flushLevel, io, t, m), ...);
+
+    __m128 overflowed = _mm_setzero_ps();
+    ((overflowed = _mm_add_ps (overflowed, _mm_sub_ps (quads[J].w, quads[J].w))), ...);
+    if (_mm_movemask_ps (_mm_cmpunord_ps (overflowed, overflowed)) != 0)
+    {
+        const __m128 largest = _mm_set1_ps (fp::largestFloat);
+        const __m128 lowest = _mm_sub_ps (_mm_setzero_ps(), largest);
+        ((quads[J].w = _mm_min_ps (largest, _mm_max_ps (lowest, quads[J].w))), ...);
+    }
+
+    constexpr bool even = Pairs % 2 == 0;
+    const int frame = t - (Pairs - 1);
+    if (checked && (frame < 0 || frame >= m))
+        return;
+    const __m128 w = quads[Quads - 1].w;
+    const __m128 out = even ? _mm_movehl_ps (w, w) : w;
+    if (toOutput)
+    {
+        io.outL[frame] = _mm_cvtss_f32 (out);
+        io.outR[frame] = _mm_cvtss_f32 (_mm_shuffle_ps (out, out, 1));
+    }
+    else
+    {
+        _mm_storel_pi (reinterpret_cast<__m64*> (io.between + 2 * frame), out);
+    }
+}
+
+// Pairs First .. First + Pairs - 1 of the cascade over the whole run, as runPairGroup does.
+template <int Pairs, int First, bool fromInput, bool toOutput>
+__attribute__ ((target ("avx2"))) void runQuadGroup (BiquadSection* first, const QuadIo& io, int m) noexcept
+{
+    constexpr int Quads = (Pairs + 1) / 2;
+    QuadCoefficients c[Quads];
+    QuadInFlight quads[Quads];
+    for (int j = 0; j < Quads; ++j)
+    {
+        BiquadSection* s = first + 2 * (First + 2 * j);
+        const int present = 2 * j + 1 < Pairs ? 4 : 2;
+        c[j] = { quadLanes (s, present, &BiquadSection::b0), quadLanes (s, present, &BiquadSection::b1),
+                 quadLanes (s, present, &BiquadSection::b2), quadLanes (s, present, &BiquadSection::a1),
+                 quadLanes (s, present, &BiquadSection::a2) };
+        quads[j] = { quadLanes (s, present, &BiquadSection::z1), quadLanes (s, present, &BiquadSection::z2), _mm_setzero_ps() };
+    }
+
+    // The constants in registers for the whole loop (see PairStepConstants).
+    __m256d absMask = _mm256_castsi256_pd (_mm256_set1_epi64x (0x7fffffffffffffffLL));
+    __m256d flushLevel = _mm256_set1_pd (1e-25);
+    asm ("" : "+x"(absMask), "+x"(flushLevel));
+
+    constexpr auto order = std::make_integer_sequence<int, Quads> {};
+    const int full = std::min (Pairs - 1, m); // steps before every pair has a frame
+    int t = 0;
+    for (; t < full; ++t)
+        stepQuadGroup<true, Pairs, fromInput, toOutput> (quads, c, absMask, flushLevel, io, t, m, order);
+    for (; t < m; ++t)
+        stepQuadGroup<false, Pairs, fromInput, toOutput> (quads, c, absMask, flushLevel, io, t, m, order);
+    for (; t < m + Pairs - 1; ++t)
+        stepQuadGroup<true, Pairs, fromInput, toOutput> (quads, c, absMask, flushLevel, io, t, m, order);
+
+    for (int j = 0; j < Quads; ++j)
+    {
+        alignas (32) double z1[4], z2[4];
+        _mm256_store_pd (z1, quads[j].z1);
+        _mm256_store_pd (z2, quads[j].z2);
+        BiquadSection* s = first + 2 * (First + 2 * j);
+        for (int i = 0; i < (2 * j + 1 < Pairs ? 4 : 2); ++i)
+        {
+            s[i].z1 = z1[i];
+            s[i].z2 = z2[i];
+        }
+    }
+}
+
+// runCascadePipelined on AVX2: the cascade in groups of quadGroupPairs pairs, each over the run
+// before the next. The upper halves of the registers are cleared before returning to baseline code.
+template <int Pairs>
+__attribute__ ((target ("avx2"))) void runCascadeQuads (BiquadSection* first, const float* inL, const float* inR,
+                                                        float* outL, float* outR, int m) noexcept
+{
+    alignas (16) float between[2 * quadPiece];
+    const QuadIo io { inL, inR, outL, outR, between };
+    if constexpr (Pairs <= quadGroupPairs)
+    {
+        runQuadGroup<Pairs, 0, true, true> (first, io, m);
+    }
+    else
+    {
+        runQuadGroup<quadGroupPairs, 0, true, false> (first, io, m);
+        [&]<int... Group> (std::integer_sequence<int, Group...>) noexcept {
+            (runQuadGroup<quadGroupPairs, quadGroupPairs * (Group + 1), false, false> (first, io, m), ...);
+        } (std::make_integer_sequence<int, (Pairs - 1) / quadGroupPairs - 1> {});
+        constexpr int last = (Pairs - 1) / quadGroupPairs * quadGroupPairs;
+        runQuadGroup<Pairs - last, last, false, true> (first, io, m);
+    }
+    _mm256_zeroupper();
+}
+
+template <int... Pairs>
+constexpr std::array<PipelinedCascade, sizeof...(Pairs)> quadCascades (std::integer_sequence<int, Pairs...>) noexcept
+{
+    return { runCascadeQuads<Pairs + 1>... };
+}
+
+// runCascadeQuads<k + 1> at position k.
+constexpr auto quadCascade = quadCascades (std::make_integer_sequence<int, EqualiserDesign::maxSections> {});
+#undef VENDREL_QUAD
+#else
+#define VENDREL_EQ_QUADS 0
+#endif
+
 #endif
 
 } // namespace
@@ -313,17 +551,24 @@ void DynamicsEngine::runStaticCascade (float* left, float* right, int n, const f
 #if VENDREL_EQ_SSE2
     if (length >= 1 && length <= EqualiserDesign::maxSections)
     {
-        inPieces (left, right, n, [&] (float* outL, float* outR, const float* inL, const float* inR, int m) noexcept
-        {
-            float wL[runPiece], wR[runPiece];
-            pipelinedCascade[(size_t) (length - 1)] (sections, inL, inR, wL, wR, m);
-            for (int k = 0; k < m; ++k)
+        const auto throughCascade = [&] (auto piece, PipelinedCascade cascadeKernel) noexcept {
+            constexpr int Piece = decltype (piece)::value;
+            inPieces<Piece> (left, right, n, [&] (float* outL, float* outR, const float* inL, const float* inR, int m) noexcept
             {
-                outL[k] = inL[k] + (wL[k] * o - inL[k]) * mix;
-                outR[k] = inR[k] + (wR[k] * o - inR[k]) * mix;
-            }
-        });
-        return;
+                float wL[Piece], wR[Piece];
+                cascadeKernel (sections, inL, inR, wL, wR, m);
+                for (int k = 0; k < m; ++k)
+                {
+                    outL[k] = inL[k] + (wL[k] * o - inL[k]) * mix;
+                    outR[k] = inR[k] + (wR[k] * o - inR[k]) * mix;
+                }
+            });
+        };
+#if VENDREL_EQ_QUADS
+        if (fp::lanes::activePath() == fp::lanes::Path::avx2)
+            return throughCascade (std::integral_constant<int, quadPiece> {}, quadCascade[(size_t) (length - 1)]);
+#endif
+        return throughCascade (std::integral_constant<int, runPiece> {}, pipelinedCascade[(size_t) (length - 1)]);
     }
 #endif
     for (int i = 0; i < n; ++i)

@@ -217,12 +217,12 @@ void expectInstrumentBlockPathMatchesFrames (int id)
     }
 }
 
-} // namespace
-
-TEST (BlockPath, GivesThePerSampleBitsForEveryDynamicsProductRateAndSplit)
+// Runs `check` on the baseline lane path and, where the processor has it, on AVX2, then puts the
+// processor's own path back however the test ends.
+template <typename Check>
+void onEveryLanePath (Check&& check)
 {
     namespace lanes = vendrelsuite::fp::lanes;
-    // Puts the processor's own path back however the test ends.
     const struct Restore
     {
         lanes::Path path = lanes::activePath();
@@ -230,16 +230,24 @@ TEST (BlockPath, GivesThePerSampleBitsForEveryDynamicsProductRateAndSplit)
     } restore;
 
     for (const auto path : { lanes::Path::baseline, lanes::Path::avx2 })
-    for (int id = vendrelsuite::firstCatalogId; id <= vendrelsuite::lastCatalogId; ++id)
     {
-        if (vendrelsuite::familyOf (id) != vendrelsuite::Family::dynamics || ! vendrelsuite::dynamicsHasRow (id))
-            continue;
         if (path == lanes::Path::avx2 && ! lanes::avx2Available())
             continue;
         lanes::usePath (path);
         SCOPED_TRACE (path == lanes::Path::avx2 ? "on AVX2" : "on the baseline");
-        expectBlockPathMatchesFrames<DynamicsEngine> (id);
+        check();
     }
+}
+
+} // namespace
+
+TEST (BlockPath, GivesThePerSampleBitsForEveryDynamicsProductRateAndSplit)
+{
+    onEveryLanePath ([] {
+        for (int id = vendrelsuite::firstCatalogId; id <= vendrelsuite::lastCatalogId; ++id)
+            if (vendrelsuite::familyOf (id) == vendrelsuite::Family::dynamics && vendrelsuite::dynamicsHasRow (id))
+                expectBlockPathMatchesFrames<DynamicsEngine> (id);
+    });
 }
 
 TEST (BlockPath, GivesThePerSampleBitsForEveryTimeProductRateAndSplit)
@@ -368,36 +376,38 @@ TEST (BlockPath, JostraResonatorsOverflowAsThePerFrameModelDoes)
 // largest float, so the next section never takes an infinity. With every parameter at its
 // maximum and a full-scale square wave near the largest float, stages overflow on many frames;
 // the run kernels (the pipelined pair groups) must hold exactly where the per-frame model holds,
-// in runs that cut the pipeline at odd places.
+// in runs that cut the pipeline at odd places, on either lane path.
 TEST (BlockPath, EqualiserCascadesHoldOverflowingStagesAsThePerFrameModelDoes)
 {
-    for (int id = 11; id <= 18; ++id)
-    {
-        SCOPED_TRACE (id);
-        Twins twins (id);
-        auto& [frameByFrame, block, params] = twins;
-        for (int j = 0; j < block.descriptor.parameterCount; ++j)
-            params[(size_t) j] = block.descriptor.parameters[j].maximum;
-
-        const int length = 3000;
-        std::vector<float> left (length), right (length);
-        for (int i = 0; i < length; ++i)
+    onEveryLanePath ([] {
+        for (int id = 11; id <= 18; ++id)
         {
-            left[(size_t) i] = (i / 40) % 2 == 0 ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max();
-            right[(size_t) i] = (i / 7) % 2 == 0 ? 0.9f * std::numeric_limits<float>::max() : -0.5f;
-        }
-        auto perL = left, perR = right;
-        for (int i = 0; i < length; ++i)
-            frameByFrame.process (&perL[(size_t) i], &perR[(size_t) i], params.data());
-        for (int start = 0, run = 1; start < length; start += run, run = run * 7 % 173 + 1)
-            block.processBlock (left.data() + start, right.data() + start, std::min (run, length - start), params.data());
+            SCOPED_TRACE (id);
+            Twins twins (id);
+            auto& [frameByFrame, block, params] = twins;
+            for (int j = 0; j < block.descriptor.parameterCount; ++j)
+                params[(size_t) j] = block.descriptor.parameters[j].maximum;
 
-        for (int i = 0; i < length; ++i)
-        {
-            ASSERT_EQ (bits (perL[(size_t) i]), bits (left[(size_t) i])) << "left frame " << i;
-            ASSERT_EQ (bits (perR[(size_t) i]), bits (right[(size_t) i])) << "right frame " << i;
+            const int length = 3000;
+            std::vector<float> left (length), right (length);
+            for (int i = 0; i < length; ++i)
+            {
+                left[(size_t) i] = (i / 40) % 2 == 0 ? std::numeric_limits<float>::max() : -std::numeric_limits<float>::max();
+                right[(size_t) i] = (i / 7) % 2 == 0 ? 0.9f * std::numeric_limits<float>::max() : -0.5f;
+            }
+            auto perL = left, perR = right;
+            for (int i = 0; i < length; ++i)
+                frameByFrame.process (&perL[(size_t) i], &perR[(size_t) i], params.data());
+            for (int start = 0, run = 1; start < length; start += run, run = run * 7 % 173 + 1)
+                block.processBlock (left.data() + start, right.data() + start, std::min (run, length - start), params.data());
+
+            for (int i = 0; i < length; ++i)
+            {
+                ASSERT_EQ (bits (perL[(size_t) i]), bits (left[(size_t) i])) << "left frame " << i;
+                ASSERT_EQ (bits (perR[(size_t) i]), bits (right[(size_t) i])) << "right frame " << i;
+            }
+            for (const auto& s : block.sections)
+                ASSERT_TRUE (std::isfinite (s.z1) && std::isfinite (s.z2));
         }
-        for (const auto& s : block.sections)
-            ASSERT_TRUE (std::isfinite (s.z1) && std::isfinite (s.z2));
-    }
+    });
 }
