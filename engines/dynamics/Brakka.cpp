@@ -237,8 +237,13 @@ void DynamicsEngine::runBrakka (float* left, float* right, int n, const float* p
         // below the knee takes the logarithm too, unused: its reduction is 0, so its exponent is
         // makeup x 0.05 and its gain the very float the quiet gain holds.
         float gain[runPiece];
-        const float loudest = *std::max_element (piece.level, piece.level + m);
-        if (loudest < s.kneeFloor)
+        // Levels are finite and never negative, so "every level below the floor" is "the loudest
+        // below the floor"; asked as an or of comparisons, which runs in vector registers, where
+        // a running maximum would be one long chain.
+        int anyAtFloor = 0;
+        for (int k = 0; k < m; ++k)
+            anyAtFloor |= piece.level[k] >= s.kneeFloor ? 1 : 0;
+        if (anyAtFloor == 0)
         {
             std::fill (gain, gain + m, quiet);
             lastReduction = 0.0f;
