@@ -198,11 +198,17 @@ void DynamicsEngine::runBrakka (float* left, float* right, int n, const float* p
         int start = 0, m = 0;
     } pieces[2];
 
+    // A run of one piece would run its two chains one after the other (the follower, then the
+    // filters); in two halves the second half's follower runs beside the first half's filters.
+    // Halves rounded up to whole groups of four, the width of the lanes; below 32 frames the
+    // second piece's own passes cost more than the overlap saves.
+    const int length = n > runPiece ? runPiece : n < 32 ? n : ((n + 1) / 2 + 3) & ~3;
+
     float e = envelope[0];
     const auto take = [&] (Piece& piece, int start) noexcept
     {
         piece.start = start;
-        piece.m = std::min (runPiece, n - start);
+        piece.m = std::min (length, n - start);
         for (int k = 0; k < piece.m; ++k)
         {
             piece.inL[k] = fp::finiteOrZero (left[start + k]);
