@@ -20,6 +20,7 @@
 #include "CpuFeatures.h"
 #include "FastMath.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -227,17 +228,26 @@ using Exp = ExpOf<false>;
 struct Tanh
 {
     static float scalar (float x) noexcept { return fp::fast::tanhf (x); }
-    template <bool avx2>
-    VENDREL_LANE static void four (const float* x, float* out) noexcept
+    // The work is split in two: expm1(-2|x|) of four arguments, then the quotient, the range
+    // masks and the store. Over an array the first half runs for a stretch of groups before the
+    // second half does, so each pass is a short chain of dependent steps and the processor keeps
+    // many groups in flight; one group's whole chain, division included, is long enough that only
+    // two or three fit at once.
+    VENDREL_LANE static Doubles expm1Part (const float* x) noexcept
     {
-        const Floats v = load (x);
-        const Doubles ax = asDoubles (asWords (widen (v)) & (std::uint64_t) 0x7fffffffffffffffu);
+        const Doubles ax = asDoubles (asWords (widen (load (x))) & (std::uint64_t) 0x7fffffffffffffffu);
         const Doubles z = splat (-2.0) * ax;
         const Doubles shifted = ax * splat (fd::minus128OverLn2) + splat (fd::roundingShifter);
         const Doubles kd = shifted - splat (fd::roundingShifter);
         const Doubles r = (z - kd * splat (fd::ln2Over64Hi)) - kd * splat (fd::ln2Over64Lo);
         const Doubles scale = scaleOf (asWords (shifted));
-        const Doubles m = (scale - splat (1.0)) + scale * expm1Series (r);
+        return (scale - splat (1.0)) + scale * expm1Series (r);
+    }
+
+    template <bool avx2>
+    VENDREL_LANE static void finish (const float* x, Doubles m, float* out) noexcept
+    {
+        const Floats v = load (x);
         const Doubles t = -m / (splat (2.0) + m);
 
         // tanhFastRange, the saturated range from 9.1 on, and everything else (NaN, tiny arguments),
@@ -256,12 +266,38 @@ struct Tanh
         const Bits result = magnitude | ((Bits) v & 0x80000000u);
         storeOrFallBack (out, x, (Floats) result, fallBack, scalar);
     }
+
+    template <bool avx2>
+    VENDREL_LANE static void four (const float* x, float* out) noexcept { finish<avx2> (x, expm1Part (x), out); }
+
+    // Stretches of up to 16 groups: every first half, then every second half. With out = x, a
+    // group's arguments are read by both halves before its own store, and stores only reach
+    // groups whose second half is done.
+    template <bool avx2>
+    VENDREL_LANE static int groups (const float* x, float* out, int n) noexcept
+    {
+        constexpr int stretch = 16;
+        Doubles m[stretch];
+        int i = 0;
+        while (i + width <= n)
+        {
+            const int count = std::min (stretch, (n - i) / width);
+            for (int g = 0; g < count; ++g)
+                m[g] = expm1Part (x + i + width * g);
+            for (int g = 0; g < count; ++g)
+                finish<avx2> (x + i + width * g, m[g], out + i + width * g);
+            i += width * count;
+        }
+        return i;
+    }
 };
 
 template <typename F, bool avx2>
 VENDREL_LANE void overArray (const float* x, float* out, int n) noexcept
 {
     int i = 0;
+    if constexpr (requires { F::template groups<avx2> (x, out, n); })
+        i = F::template groups<avx2> (x, out, n);
     for (; i + width <= n; i += width)
         F::template four<avx2> (x + i, out + i);
     for (; i < n; ++i)
