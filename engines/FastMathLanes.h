@@ -165,8 +165,7 @@ VENDREL_LANE void storeOrFallBack (float* out, const float* x, Floats result, Si
 struct Log10
 {
     static float scalar (float x) noexcept { return fp::fast::log10f (x); }
-    template <bool avx2>
-    VENDREL_LANE static void four (const float* x, float* out) noexcept
+    VENDREL_LANE static Doubles first (const float* x) noexcept
     {
         Bits ix;
         std::memcpy (&ix, x, sizeof ix);
@@ -184,8 +183,14 @@ struct Log10
         const Doubles inner = (splat (-0x1.bcb7b1526e50ep-3) + r * splat (0x1.287a7636f435fp-3))
                             + r2 * ((splat (-0x1.bcb7b1526e50ep-4) + r * splat (0x1.63c62775250d8p-4)) + r2 * splat (-0x1.287a7636f435fp-4));
         const Doubles series = r * splat (0x1.bcb7b1526e50ep-2) + r2 * inner;
-        const Doubles a = (k * splat (fd::log10Of2) + log10c) + series;
+        return (k * splat (fd::log10Of2) + log10c) + series;
+    }
 
+    template <bool avx2>
+    VENDREL_LANE static void finish (const float* x, Doubles a, float* out) noexcept
+    {
+        Bits ix;
+        std::memcpy (&ix, x, sizeof ix);
         // Zero, negative, subnormal, infinite or NaN arguments, as the scalar range test reads them.
         const SignedBits outside = (SignedBits) ((ix - 0x00800000u) >= 0x7f000000u);
         storeOrFallBack (out, x, narrow (a), outside | nearHalfway<avx2> (a, fd::log10Tolerance), scalar);
@@ -212,11 +217,12 @@ template <bool ten>
 struct ExpOf
 {
     static float scalar (float y) noexcept { return ten ? fp::fast::exp10f (y) : fp::fast::expf (y); }
+    VENDREL_LANE static Doubles first (const float* x) noexcept { return expFour<ten> (widen (load (x))); }
+
     template <bool avx2>
-    VENDREL_LANE static void four (const float* x, float* out) noexcept
+    VENDREL_LANE static void finish (const float* x, Doubles a, float* out) noexcept
     {
         const Floats y = load (x);
-        const Doubles a = expFour<ten> (widen (y));
         const SignedBits inside = (SignedBits) ((y >= (ten ? -37.9f : -87.0f)) & (y <= (ten ? 38.5f : 88.5f)));
         storeOrFallBack (out, x, narrow (a), ~inside | nearHalfway<avx2> (a, fd::exp10Tolerance), scalar);
     }
@@ -228,12 +234,8 @@ using Exp = ExpOf<false>;
 struct Tanh
 {
     static float scalar (float x) noexcept { return fp::fast::tanhf (x); }
-    // The work is split in two: expm1(-2|x|) of four arguments, then the quotient, the range
-    // masks and the store. Over an array the first half runs for a stretch of groups before the
-    // second half does, so each pass is a short chain of dependent steps and the processor keeps
-    // many groups in flight; one group's whole chain, division included, is long enough that only
-    // two or three fit at once.
-    VENDREL_LANE static Doubles expm1Part (const float* x) noexcept
+    // expm1(-2|x|); the quotient follows in finish.
+    VENDREL_LANE static Doubles first (const float* x) noexcept
     {
         const Doubles ax = asDoubles (asWords (widen (load (x))) & (std::uint64_t) 0x7fffffffffffffffu);
         const Doubles z = splat (-2.0) * ax;
@@ -267,39 +269,30 @@ struct Tanh
         storeOrFallBack (out, x, (Floats) result, fallBack, scalar);
     }
 
-    template <bool avx2>
-    VENDREL_LANE static void four (const float* x, float* out) noexcept { finish<avx2> (x, expm1Part (x), out); }
-
-    // Stretches of up to 16 groups: every first half, then every second half. With out = x, a
-    // group's arguments are read by both halves before its own store, and stores only reach
-    // groups whose second half is done.
-    template <bool avx2>
-    VENDREL_LANE static int groups (const float* x, float* out, int n) noexcept
-    {
-        constexpr int stretch = 16;
-        Doubles m[stretch];
-        int i = 0;
-        while (i + width <= n)
-        {
-            const int count = std::min (stretch, (n - i) / width);
-            for (int g = 0; g < count; ++g)
-                m[g] = expm1Part (x + i + width * g);
-            for (int g = 0; g < count; ++g)
-                finish<avx2> (x + i + width * g, m[g], out + i + width * g);
-            i += width * count;
-        }
-        return i;
-    }
 };
 
 template <typename F, bool avx2>
 VENDREL_LANE void overArray (const float* x, float* out, int n) noexcept
 {
+    // Each function's work on four lanes comes in two halves: first (x) gives the approximation in
+    // double, finish (x, a, out) the range and halfway tests, the rounding and the store. The
+    // halves run over stretches of up to 16 groups, every first half, then every second half, so
+    // each pass is a short chain of dependent steps and the processor keeps many groups in flight
+    // (one group's whole chain is long enough that only two or three would fit at once). With
+    // out = x, a group's arguments are read by both halves before its own store, and the stores
+    // only reach groups whose second half is done.
+    constexpr int stretch = 16;
+    Doubles a[stretch];
     int i = 0;
-    if constexpr (requires { F::template groups<avx2> (x, out, n); })
-        i = F::template groups<avx2> (x, out, n);
-    for (; i + width <= n; i += width)
-        F::template four<avx2> (x + i, out + i);
+    while (i + width <= n)
+    {
+        const int count = std::min (stretch, (n - i) / width);
+        for (int g = 0; g < count; ++g)
+            a[g] = F::first (x + i + width * g);
+        for (int g = 0; g < count; ++g)
+            F::template finish<avx2> (x + i + width * g, a[g], out + i + width * g);
+        i += width * count;
+    }
     for (; i < n; ++i)
         out[i] = F::scalar (x[i]);
 }
