@@ -20,6 +20,7 @@
 #include "CpuFeatures.h"
 #include "FastMath.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -90,12 +91,29 @@ VENDREL_LANE Floats load (const float* x) noexcept
 
 VENDREL_LANE void store (float* out, Floats v) noexcept { std::memcpy (out, &v, sizeof v); }
 
+// The low 32 bits of each 64-bit lane. AVX2 gathers them with one permutation of the eight
+// 32-bit words; the baseline holds the four lanes in two registers, where the conversion's one
+// shuffle of the two is the shorter form (a permutation there would go through memory).
+template <bool avx2>
+VENDREL_LANE Bits lowWords (Words w) noexcept
+{
+    if constexpr (avx2)
+    {
+        typedef std::uint32_t EightBits __attribute__ ((vector_size (32)));
+        const EightBits words = (EightBits) w;
+        return __builtin_shufflevector (words, words, 0, 2, 4, 6);
+    }
+    else
+        return __builtin_convertvector (w, Bits);
+}
+
 // nearHalfway of FastMath.h on every lane: all ones where the dropped 29 bits lie within `ulps`
 // of 0x10000000. The low 32 bits of each double hold them, so the test runs on 32-bit lanes,
 // wrapping below as the scalar one does.
+template <bool avx2>
 VENDREL_LANE SignedBits nearHalfway (Doubles a, std::uint32_t ulps) noexcept
 {
-    const Bits low = __builtin_convertvector (asWords (a), Bits);
+    const Bits low = lowWords<avx2> (asWords (a));
     const Bits offset = (low & 0x1fffffffu) - (0x10000000u - ulps);
     return (SignedBits) (offset <= 2u * ulps);
 }
@@ -115,7 +133,9 @@ VENDREL_LANE Doubles expm1Series (Doubles r) noexcept
     return r + r2 * ((splat (0.5) + r * splat (fd::series3)) + r2 * (splat (fd::series4) + r * splat (fd::series5)));
 }
 
-VENDREL_LANE Doubles widen (Floats x) noexcept { return __builtin_convertvector (x, Doubles); }
+// Element by element rather than __builtin_convertvector, which the compiler splits into two
+// halves even where one AVX2 conversion takes all four.
+VENDREL_LANE Doubles widen (Floats x) noexcept { return Doubles { x[0], x[1], x[2], x[3] }; }
 VENDREL_LANE Floats narrow (Doubles x) noexcept { return __builtin_convertvector (x, Floats); }
 
 
@@ -145,7 +165,7 @@ VENDREL_LANE void storeOrFallBack (float* out, const float* x, Floats result, Si
 struct Log10
 {
     static float scalar (float x) noexcept { return fp::fast::log10f (x); }
-    VENDREL_LANE static void four (const float* x, float* out) noexcept
+    VENDREL_LANE static Doubles first (const float* x) noexcept
     {
         Bits ix;
         std::memcpy (&ix, x, sizeof ix);
@@ -153,7 +173,8 @@ struct Log10
         const Bits row = (tmp >> 16) & 127u;
         const Doubles inverse { fd::logTable[row[0]].inverse, fd::logTable[row[1]].inverse, fd::logTable[row[2]].inverse, fd::logTable[row[3]].inverse };
         const Doubles log10c { fd::logTable[row[0]].log10c, fd::logTable[row[1]].log10c, fd::logTable[row[2]].log10c, fd::logTable[row[3]].log10c };
-        const Doubles k = __builtin_convertvector (((SignedBits) tmp) >> 23, Doubles);
+        const SignedBits exponent = ((SignedBits) tmp) >> 23;
+        const Doubles k { (double) exponent[0], (double) exponent[1], (double) exponent[2], (double) exponent[3] };
         const Bits reducedBits = ix - (tmp & 0xff800000u);
         Floats reduced;
         std::memcpy (&reduced, &reducedBits, sizeof reduced);
@@ -162,11 +183,17 @@ struct Log10
         const Doubles inner = (splat (-0x1.bcb7b1526e50ep-3) + r * splat (0x1.287a7636f435fp-3))
                             + r2 * ((splat (-0x1.bcb7b1526e50ep-4) + r * splat (0x1.63c62775250d8p-4)) + r2 * splat (-0x1.287a7636f435fp-4));
         const Doubles series = r * splat (0x1.bcb7b1526e50ep-2) + r2 * inner;
-        const Doubles a = (k * splat (fd::log10Of2) + log10c) + series;
+        return (k * splat (fd::log10Of2) + log10c) + series;
+    }
 
+    template <bool avx2>
+    VENDREL_LANE static void finish (const float* x, Doubles a, float* out) noexcept
+    {
+        Bits ix;
+        std::memcpy (&ix, x, sizeof ix);
         // Zero, negative, subnormal, infinite or NaN arguments, as the scalar range test reads them.
         const SignedBits outside = (SignedBits) ((ix - 0x00800000u) >= 0x7f000000u);
-        storeOrFallBack (out, x, narrow (a), outside | nearHalfway (a, fd::log10Tolerance), scalar);
+        storeOrFallBack (out, x, narrow (a), outside | nearHalfway<avx2> (a, fd::log10Tolerance), scalar);
     }
 };
 
@@ -190,12 +217,14 @@ template <bool ten>
 struct ExpOf
 {
     static float scalar (float y) noexcept { return ten ? fp::fast::exp10f (y) : fp::fast::expf (y); }
-    VENDREL_LANE static void four (const float* x, float* out) noexcept
+    VENDREL_LANE static Doubles first (const float* x) noexcept { return expFour<ten> (widen (load (x))); }
+
+    template <bool avx2>
+    VENDREL_LANE static void finish (const float* x, Doubles a, float* out) noexcept
     {
         const Floats y = load (x);
-        const Doubles a = expFour<ten> (widen (y));
         const SignedBits inside = (SignedBits) ((y >= (ten ? -37.9f : -87.0f)) & (y <= (ten ? 38.5f : 88.5f)));
-        storeOrFallBack (out, x, narrow (a), ~inside | nearHalfway (a, fd::exp10Tolerance), scalar);
+        storeOrFallBack (out, x, narrow (a), ~inside | nearHalfway<avx2> (a, fd::exp10Tolerance), scalar);
     }
 };
 using Exp10 = ExpOf<true>;
@@ -205,16 +234,22 @@ using Exp = ExpOf<false>;
 struct Tanh
 {
     static float scalar (float x) noexcept { return fp::fast::tanhf (x); }
-    VENDREL_LANE static void four (const float* x, float* out) noexcept
+    // expm1(-2|x|); the quotient follows in finish.
+    VENDREL_LANE static Doubles first (const float* x) noexcept
     {
-        const Floats v = load (x);
-        const Doubles ax = asDoubles (asWords (widen (v)) & (std::uint64_t) 0x7fffffffffffffffu);
+        const Doubles ax = asDoubles (asWords (widen (load (x))) & (std::uint64_t) 0x7fffffffffffffffu);
         const Doubles z = splat (-2.0) * ax;
         const Doubles shifted = ax * splat (fd::minus128OverLn2) + splat (fd::roundingShifter);
         const Doubles kd = shifted - splat (fd::roundingShifter);
         const Doubles r = (z - kd * splat (fd::ln2Over64Hi)) - kd * splat (fd::ln2Over64Lo);
         const Doubles scale = scaleOf (asWords (shifted));
-        const Doubles m = (scale - splat (1.0)) + scale * expm1Series (r);
+        return (scale - splat (1.0)) + scale * expm1Series (r);
+    }
+
+    template <bool avx2>
+    VENDREL_LANE static void finish (const float* x, Doubles m, float* out) noexcept
+    {
+        const Floats v = load (x);
         const Doubles t = -m / (splat (2.0) + m);
 
         // tanhFastRange, the saturated range from 9.1 on, and everything else (NaN, tiny arguments),
@@ -225,7 +260,7 @@ struct Tanh
         const Floats fx = (Floats) ((Bits) v & 0x7fffffffu);
         const SignedBits fast = (fx < 9.1f) & ((fx >= 0x1p-125f) | (fx == 0.0f));
         const SignedBits saturated = fx >= 9.1f;
-        const SignedBits fallBack = (fast & nearHalfway (t, fd::tanhTolerance)) | ~(fast | saturated);
+        const SignedBits fallBack = (fast & nearHalfway<avx2> (t, fd::tanhTolerance)) | ~(fast | saturated);
 
         // copysign: the magnitude's bits with the sign bit of x.
         Bits magnitude = (Bits) narrow (t) & 0x7fffffffu;
@@ -233,25 +268,42 @@ struct Tanh
         const Bits result = magnitude | ((Bits) v & 0x80000000u);
         storeOrFallBack (out, x, (Floats) result, fallBack, scalar);
     }
+
 };
 
-template <typename F>
+template <typename F, bool avx2>
 VENDREL_LANE void overArray (const float* x, float* out, int n) noexcept
 {
+    // Each function's work on four lanes comes in two halves: first (x) gives the approximation in
+    // double, finish (x, a, out) the range and halfway tests, the rounding and the store. The
+    // halves run over stretches of up to 16 groups, every first half, then every second half, so
+    // each pass is a short chain of dependent steps and the processor keeps many groups in flight
+    // (one group's whole chain is long enough that only two or three would fit at once). With
+    // out = x, a group's arguments are read by both halves before its own store, and the stores
+    // only reach groups whose second half is done.
+    constexpr int stretch = 16;
+    Doubles a[stretch];
     int i = 0;
-    for (; i + width <= n; i += width)
-        F::four (x + i, out + i);
+    while (i + width <= n)
+    {
+        const int count = std::min (stretch, (n - i) / width);
+        for (int g = 0; g < count; ++g)
+            a[g] = F::first (x + i + width * g);
+        for (int g = 0; g < count; ++g)
+            F::template finish<avx2> (x + i + width * g, a[g], out + i + width * g);
+        i += width * count;
+    }
     for (; i < n; ++i)
         out[i] = F::scalar (x[i]);
 }
 
 template <typename F>
-inline void baseline (const float* x, float* out, int n) noexcept { overArray<F> (x, out, n); }
+inline void baseline (const float* x, float* out, int n) noexcept { overArray<F, false> (x, out, n); }
 
 #if VENDREL_HAS_AVX2_KERNELS
 // The same lanes compiled for AVX2 (without FMA, so no product is ever fused into a sum).
 template <typename F>
-__attribute__ ((target ("avx2"))) inline void avx2 (const float* x, float* out, int n) noexcept { overArray<F> (x, out, n); }
+__attribute__ ((target ("avx2"))) inline void avx2 (const float* x, float* out, int n) noexcept { overArray<F, true> (x, out, n); }
 #endif
 
 #undef VENDREL_LANE

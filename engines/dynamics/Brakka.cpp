@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace vendrelsuite
 {
@@ -196,11 +198,17 @@ void DynamicsEngine::runBrakka (float* left, float* right, int n, const float* p
         int start = 0, m = 0;
     } pieces[2];
 
+    // A run of one piece would run its two chains one after the other (the follower, then the
+    // filters); in two halves the second half's follower runs beside the first half's filters.
+    // Halves rounded up to whole groups of four, the width of the lanes; below 32 frames the
+    // second piece's own passes cost more than the overlap saves.
+    const int length = n > runPiece ? runPiece : n < 32 ? n : ((n + 1) / 2 + 3) & ~3;
+
     float e = envelope[0];
     const auto take = [&] (Piece& piece, int start) noexcept
     {
         piece.start = start;
-        piece.m = std::min (runPiece, n - start);
+        piece.m = std::min (length, n - start);
         for (int k = 0; k < piece.m; ++k)
         {
             piece.inL[k] = fp::finiteOrZero (left[start + k]);
@@ -235,23 +243,51 @@ void DynamicsEngine::runBrakka (float* left, float* right, int n, const float* p
         // below the knee takes the logarithm too, unused: its reduction is 0, so its exponent is
         // makeup x 0.05 and its gain the very float the quiet gain holds.
         float gain[runPiece];
-        const float loudest = *std::max_element (piece.level, piece.level + m);
-        if (loudest < s.kneeFloor)
+        // Levels are finite and never negative, so "every level below the floor" is "the loudest
+        // below the floor"; asked as an or of comparisons, which runs in vector registers, where
+        // a running maximum would be one long chain.
+        int anyAtFloor = 0;
+        for (int k = 0; k < m; ++k)
+            anyAtFloor |= piece.level[k] >= s.kneeFloor ? 1 : 0;
+        if (anyAtFloor == 0)
         {
             std::fill (gain, gain + m, quiet);
             lastReduction = 0.0f;
         }
         else
         {
-            levelsDb (piece.level, gain, m);
-            float r = 0.0f;
-            for (int k = 0; k < m; ++k)
+            // softKnee with half-width 1.5 dB on four frames at a time: all three cases worked out
+            // and one chosen by masks, so no branch waits on a level near the knee. The inner case
+            // is (slope x^2) / (4 x 1.5), and 4 x 1.5 is exactly 6; a NaN over fails over > -1.5
+            // and takes 0, as softKnee does.
+            float db[runPiece];
+            levelsDb (piece.level, db, m);
+            const float threshold = s.threshold, slope = s.slope, makeup = s.makeup, kneeFloor = s.kneeFloor;
+            int k = 0;
+#if defined(__GNUC__)
+            typedef float Four __attribute__ ((vector_size (16)));
+            typedef std::int32_t Mask __attribute__ ((vector_size (16)));
+            for (; k + 4 <= m; k += 4)
             {
-                const bool belowKnee = piece.level[k] < s.kneeFloor;
-                r = belowKnee ? 0.0f : softKnee (gain[k] - s.threshold, s.slope, 1.5f);
-                gain[k] = (s.makeup - r) * 0.05f;
+                Four level, over;
+                std::memcpy (&level, piece.level + k, sizeof level);
+                std::memcpy (&over, db + k, sizeof over);
+                over = over - threshold;
+                const Four x = over + 1.5f;
+                const Four inside = slope * (x * x) / 6.0f;
+                const Four above = slope * over;
+                const Mask reduced = (over > -1.5f) & ~(level < kneeFloor);
+                const Four r = reduced ? (over < 1.5f ? inside : above) : Four {};
+                const Four g = (makeup - r) * 0.05f;
+                std::memcpy (gain + k, &g, sizeof g);
             }
-            lastReduction = r;
+#endif
+            for (; k < m; ++k)
+            {
+                const float r = piece.level[k] < kneeFloor ? 0.0f : softKnee (db[k] - threshold, slope, 1.5f);
+                gain[k] = (makeup - r) * 0.05f;
+            }
+            lastReduction = piece.level[m - 1] < kneeFloor ? 0.0f : softKnee (db[m - 1] - threshold, slope, 1.5f);
             fp::lanes::exp10f (gain, gain, m);
         }
 

@@ -158,6 +158,32 @@ TEST (FastMathLanes, HardInputsInEveryLanePositionAndPartialGroups)
     }
 }
 
+// Long arrays worked in place: the lanes read each group's arguments in more than one pass, so a
+// store that landed before a later read of the same or a following group would show here. Lengths
+// across several passes, with a partial last one and a scalar tail; hard inputs among ordinary ones.
+TEST (FastMathLanes, LongArraysInPlaceKeepEveryArgumentUntilItsResult)
+{
+    const auto hard = hardInputs();
+    const auto sweep = sweepInputs();
+    for (const auto path : pathsOfThisProcessor())
+    {
+        const PathScope scope (path);
+        const std::string where = path == lanes::Path::avx2 ? "on AVX2" : "on the baseline";
+        for (const auto& f : functions)
+        {
+            for (const int length : { 64, 65, 131, 143, 300 })
+            {
+                std::vector<float> in ((size_t) length);
+                for (size_t k = 0; k < in.size(); ++k)
+                    in[k] = k % 7 == 3 ? hard[k * 3 % hard.size()] : sweep[k * 101 % sweep.size()];
+                std::vector<float> out = in;
+                f.lanes (out.data(), out.data(), length);
+                expectDefinition (f, in, out, where + ", in place, length " + std::to_string (length));
+            }
+        }
+    }
+}
+
 TEST (FastMathLanes, TheBaselineCanBeChosenAndAvx2OnlyWhereThereIs)
 {
     const PathScope scope (lanes::Path::baseline);
