@@ -11,6 +11,14 @@ set(CMAKE_RC_COMPILER ${VENDREL_MINGW_TRIPLE}-windres)
 set(CMAKE_AR ${VENDREL_MINGW_TRIPLE}-gcc-ar-posix CACHE FILEPATH "")
 set(CMAKE_RANLIB ${VENDREL_MINGW_TRIPLE}-gcc-ranlib-posix CACHE FILEPATH "")
 
+# The Windows x64 ABI aligns the stack to 16 bytes, but GCC spills and reloads 256-bit registers
+# of the AVX2 kernels (target attributes, chosen at run time) with moves that require 32, and it
+# does not realign the frame for them: a spill at an address that is 16 but not 32 aligned would
+# fault. The assembler encodes every aligned vector move as its unaligned twin (same effect on
+# aligned data, no fault on the rest, no cost on current processors).
+set(CMAKE_C_FLAGS_INIT "-Wa,-muse-unaligned-vector-move")
+set(CMAKE_CXX_FLAGS_INIT "-Wa,-muse-unaligned-vector-move")
+
 # Target libraries and headers come from the MinGW sysroot and the libraries built into the build
 # tree (added to CMAKE_FIND_ROOT_PATH there); programs (the framework's juceaide, pkg-config) from
 # the build machine. The framework's CMake package itself lives on the build machine, so packages

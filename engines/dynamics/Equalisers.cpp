@@ -197,7 +197,7 @@ constexpr std::array<PipelinedCascade, sizeof...(Pairs)> pipelinedCascades (std:
 // runCascadePipelined<k + 1> at position k, for every length a design can have.
 constexpr auto pipelinedCascade = pipelinedCascades (std::make_integer_sequence<int, EqualiserDesign::maxSections> {});
 
-#if VENDREL_HAS_AVX2_KERNELS && ! defined(_WIN32)
+#if VENDREL_HAS_AVX2_KERNELS
 // The static cascades on AVX2: two section pairs in one 256-bit register, lanes 0 and 1 the left
 // and right section of pair k, lanes 2 and 3 those of pair k + 1. In the pipeline pair k + 1 works
 // on frame t - k - 1 while pair k works on frame t - k, so the two halves of a register depend on
@@ -207,8 +207,9 @@ constexpr auto pipelinedCascade = pipelinedCascades (std::make_integer_sequence<
 // SSE2 pairs. A step is bound by the latency of one section's state update rather than by the
 // instructions, so the gain is the width: a group carries six pairs in flight where the SSE2
 // pipeline fits three in the registers, and a twelve-section cascade takes two passes over the
-// piece instead of four. Not on Windows: its ABI keeps the stack 16-byte aligned, and GCC's
-// spills of 256-bit registers there assume 32.
+// piece instead of four. (Windows keeps the stack only 16-byte aligned while GCC spills 256-bit
+// registers with aligned moves; the MinGW toolchain file has the assembler encode those as
+// unaligned moves, so the same code is safe there.)
 #define VENDREL_EQ_QUADS 1
 #define VENDREL_QUAD inline __attribute__ ((always_inline, target ("avx2")))
 
