@@ -207,6 +207,13 @@ float guard (float peak, float* left, float* right, int n) noexcept
 std::uint64_t writeRing (std::vector<float>& ring, std::uint64_t position, const float* source, int n) noexcept
 {
     const auto length = (std::uint64_t) ring.size();
+    // A one-sample ring (no latency) keeps the run's last frame: one store, not two copies.
+    if (length == 1)
+    {
+        if (n > 0)
+            ring[0] = source[n - 1];
+        return 0;
+    }
     auto count = (std::uint64_t) n;
     if (count > length)
     {
@@ -577,9 +584,11 @@ void Processor::processSamples (juce::AudioBuffer<float>& buffer, juce::MidiBuff
     // suffice: a sequentially consistent store is a locked exchange on x86, seven of them per block.
     published.inputPeak.store (inPeak, std::memory_order_relaxed);
     published.outputPeak.store (outPeak, std::memory_order_relaxed);
-    published.reductionLevel.store (engine->gainReduction(), std::memory_order_relaxed);
+    float reduction, meters[4];
+    engine->readMeters (reduction, meters);
+    published.reductionLevel.store (reduction, std::memory_order_relaxed);
     for (int k = 0; k < 4; ++k)
-        published.engineMeters[(size_t) k].store (engine->meterValue (k), std::memory_order_relaxed);
+        published.engineMeters[(size_t) k].store (meters[k], std::memory_order_relaxed);
 
     midi.clear();
 }

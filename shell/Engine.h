@@ -32,6 +32,14 @@ public:
         for (int i = 0; i < n; ++i)
             process (left + i, right + i, snapshot);
     }
+    // The block's meters at once, as gainReduction() and meterValue (0..3) answer them: the shell
+    // reads them after every block, and one call costs less than five.
+    virtual void readMeters (float& reduction, float* meters)
+    {
+        reduction = gainReduction();
+        for (int k = 0; k < 4; ++k)
+            meters[k] = meterValue (k);
+    }
 };
 
 template <typename E>
@@ -84,6 +92,13 @@ public:
     void loadImpulseResponse (const std::vector<float>& response) override
     {
         if constexpr (requires { engine.loadImpulseResponse (response); }) engine.loadImpulseResponse (response);
+    }
+
+    void readMeters (float& reduction, float* meters) override
+    {
+        reduction = Model::gainReduction();
+        for (int k = 0; k < 4; ++k)
+            meters[k] = Model::meterValue (k);
     }
 
     void processBlock (float* left, float* right, int n, const float* snapshot) override

@@ -5,6 +5,9 @@
 // digital silence in blocks of 512: what the shell itself costs a product whose engine is idle
 // (latency 0: a one-frame dry ring; 240: a lookahead's ring, as the limiter keeps).
 // HaskeldProcessBlockSilent: the limiter's whole processBlock on digital silence.
+// ProductProcessBlockAt/<id>/<block>/<silent>: any product's whole processBlock at defaults; the
+// fixed cost per block is (ns_per_frame at 64 - at 512) x 64 x 512 / 448.
+// ShellFloorAt/<latency>/<block>: ShellFloor at another block size.
 
 #include "shell/Processor.h"
 #include "../common/ProgramSignal.h"
@@ -82,7 +85,19 @@ static void HaskeldProcessBlockSilent (benchmark::State& state)
     vendrel::Processor processor (9);
     runProcessor (state, processor, 512, true);
 }
+static void ProductProcessBlockAt (benchmark::State& state)
+{
+    vendrel::Processor processor ((int) state.range (0));
+    runProcessor (state, processor, (int) state.range (1), state.range (2) != 0);
+}
+static void ShellFloorAt (benchmark::State& state)
+{
+    vendrel::Processor processor (5, std::make_unique<IdleEngine> ((int) state.range (0)));
+    runProcessor (state, processor, (int) state.range (1), true);
+}
 BENCHMARK (ShellFloor)->Arg (0)->Arg (240)->Unit (benchmark::kMicrosecond);
 BENCHMARK (HaskeldProcessBlockSilent)->Unit (benchmark::kMicrosecond);
+BENCHMARK (ProductProcessBlockAt)->ArgsProduct ({ { 9, 15 }, { 64, 512 }, { 0, 1 } })->Unit (benchmark::kMicrosecond);
+BENCHMARK (ShellFloorAt)->ArgsProduct ({ { 0, 480 }, { 64, 512 } })->Unit (benchmark::kMicrosecond);
 BENCHMARK (BrakkaProcessBlock)->Unit (benchmark::kMillisecond);
 BENCHMARK (BrakkaProcessBlockAt)->Args ({ 512, 1 })->Args ({ 64, 0 })->Args ({ 64, 1 })->Args ({ 16, 0 })->Args ({ 16, 1 })->Unit (benchmark::kMillisecond);

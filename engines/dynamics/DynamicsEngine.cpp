@@ -163,8 +163,10 @@ float DynamicsEngine::gainReduction() const noexcept
     // The limiter's gain moves on every sample of a release, and its reduction in dB is a pure
     // function of that gain, so the logarithm is taken here, when the meter is read (once per
     // block), rather than on every sample. The answer is the one a per-sample update would hold.
+    // A gain of 1 or more has a level of at least 0 dB, so no reduction: the common case of a
+    // limiter at rest answers without the logarithm.
     if (id == 9 && ! lookaheadRing.empty())
-        return limiterReduction (gain[0]);
+        return gain[0] >= 1.0f ? 0.0f : limiterReduction (gain[0]);
     return reductionDb;
 }
 

@@ -7,8 +7,10 @@
 #include "../Numerics.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -175,15 +177,49 @@ struct CachedByInput
 // Idle runs: when every sample of the run is a zero of either sign, the run becomes +0 throughout
 // and the answer is true. A kernel asks only once its state is provably fixed at exactly 0, where
 // its per-sample model gives +0 for every frame of such a run.
+//
+// The question is asked of the bits: the OR of every sample's bits is 0 exactly when all of them
+// are +0, and leaves at most the sign bit when all are zeros of either sign (a subnormal is not a
+// zero here, so such a run takes the kernel's full path, which is exact whatever the mode). A
+// step of 32 frames has no branch inside, so it runs in vector lanes, and the first step holding
+// a non-zero sample ends the scan. A run that is +0 already (what hosts send as silence) is left
+// as it is instead of being written again.
 inline bool silentRunToZero (float* left, float* right, int n) noexcept
 {
+    constexpr int runStep = 32;
+    std::uint32_t any = 0;
     int i = 0;
-    while (i < n && left[i] == 0.0f && right[i] == 0.0f)
-        ++i;
-    if (i < n)
-        return false;
-    std::fill (left, left + n, 0.0f);
-    std::fill (right, right + n, 0.0f);
+#if VENDREL_LANES_VECTOR
+    typedef std::uint32_t Bits __attribute__ ((vector_size (16)));
+    const auto load = [] (const float* p) noexcept
+    {
+        Bits v;
+        std::memcpy (&v, p, sizeof v);
+        return v;
+    };
+    for (; i + runStep <= n; i += runStep)
+    {
+        Bits v {};
+        for (int k = 0; k < runStep; k += 4)
+            v |= load (left + i + k) | load (right + i + k);
+        const std::uint32_t bits = v[0] | v[1] | v[2] | v[3];
+        if ((bits & 0x7fffffffu) != 0)
+            return false;
+        any |= bits;
+    }
+#endif
+    for (; i < n; ++i)
+    {
+        const std::uint32_t bits = std::bit_cast<std::uint32_t> (left[i]) | std::bit_cast<std::uint32_t> (right[i]);
+        if ((bits & 0x7fffffffu) != 0)
+            return false;
+        any |= bits;
+    }
+    if (any != 0)
+    {
+        std::fill (left, left + n, 0.0f);
+        std::fill (right, right + n, 0.0f);
+    }
     return true;
 }
 

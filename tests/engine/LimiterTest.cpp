@@ -11,6 +11,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 using vendrelsuite::DynamicsEngine;
 using namespace dynref;
@@ -314,5 +315,46 @@ TEST (Haskeld, BlocksAtSettledParametersGiveThePerSampleBitsThroughLimitingRelea
         EXPECT_EQ (frames.gain[0], blocks.gain[0]);
         EXPECT_EQ (frames.writeCount, blocks.writeCount);
         EXPECT_EQ (frames.peakTree, blocks.peakTree);
+    }
+}
+
+// The idle question the kernels ask of a run: every sample a zero of either sign. It is decided
+// 32 frames at a time with a frame-by-frame tail, so each case puts its one odd sample in a
+// whole step or in the tail; a subnormal is not a zero, whatever the floating-point mode.
+TEST (IdleRun, OnlyZerosOfEitherSignCountAndTheRunBecomesPositiveZero)
+{
+    struct Case
+    {
+        const char* name;
+        int n, at;
+        float value;
+        bool right, silent;
+    };
+    const float subnormal = std::numeric_limits<float>::denorm_min();
+    const Case cases[] {
+        { "all +0", 70, -1, 0.0f, false, true },
+        { "-0 in a step", 70, 5, -0.0f, false, true },
+        { "-0 in the tail", 70, 69, -0.0f, true, true },
+        { "signal in a step", 70, 40, 0.25f, true, false },
+        { "signal in the tail", 70, 66, -1.0e-30f, false, false },
+        { "subnormal", 64, 63, subnormal, true, false },
+        { "short run, -0", 3, 1, -0.0f, false, true },
+        { "empty run", 0, -1, 0.0f, false, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        std::vector<float> left ((size_t) c.n, 0.0f), right ((size_t) c.n, 0.0f);
+        if (c.at >= 0)
+            (c.right ? right : left)[(size_t) c.at] = c.value;
+        const auto inL = left, inR = right;
+        EXPECT_EQ (vendrelsuite::silentRunToZero (left.data(), right.data(), c.n), c.silent);
+        for (int i = 0; i < c.n; ++i)
+        {
+            // A silent run is +0 throughout; any other is left as it came.
+            const float wantL = c.silent ? 0.0f : inL[(size_t) i], wantR = c.silent ? 0.0f : inR[(size_t) i];
+            ASSERT_EQ (std::bit_cast<std::uint32_t> (left[(size_t) i]), std::bit_cast<std::uint32_t> (wantL)) << i;
+            ASSERT_EQ (std::bit_cast<std::uint32_t> (right[(size_t) i]), std::bit_cast<std::uint32_t> (wantR)) << i;
+        }
     }
 }

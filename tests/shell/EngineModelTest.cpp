@@ -40,6 +40,16 @@ TEST (EngineModel, MetersOnlyFromDynamics)
     EXPECT_EQ (dynamics.meterValue (-1), -1.0f);
     EXPECT_EQ (dynamics.meterValue (7), -4.0f);
 
+    // The block's meters in one call: each in its own place, as the separate questions answer.
+    dynamics.engine.bandMeters[1] = -2.0f;
+    dynamics.engine.bandMeters[2] = -3.0f;
+    dynamics.engine.reductionDb = 5.5f;
+    float reduction = 0.0f, meters[4] {};
+    dynamics.readMeters (reduction, meters);
+    EXPECT_EQ (reduction, 5.5f);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ (meters[k], -1.0f - (float) k) << k;
+
     for (int id : { 25, 35, 55 })
     {
         auto engine = createEngine (id);
@@ -47,6 +57,11 @@ TEST (EngineModel, MetersOnlyFromDynamics)
         for (int i : { -1, 0, 3, 7 })
             EXPECT_EQ (engine->meterValue (i), 0.0f) << id;
         EXPECT_EQ (engine->gainReduction(), 0.0f) << id;
+        float reduction = -1.0f, meters[4] { -1.0f, -1.0f, -1.0f, -1.0f };
+        engine->readMeters (reduction, meters);
+        EXPECT_EQ (reduction, 0.0f) << id;
+        for (float m : meters)
+            EXPECT_EQ (m, 0.0f) << id;
         EXPECT_EQ (engine->latencySamples(), 0) << id;
     }
 }
