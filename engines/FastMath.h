@@ -166,6 +166,181 @@ alignas (64) inline constexpr LogRow logTable[128] = {
     { 0x1.767dc00000000p-1, 0x1.162d2a0ac877ep-3 }, { 0x1.745d200000000p-1, 0x1.1b3e5d13f8e66p-3 },
     { 0x1.7242800000000p-1, 0x1.204894facd4a9p-3 }, { 0x1.702e000000000p-1, 0x1.254b5b1ba57a2p-3 },};
 
+// 10^(-j/128), j = 0..512: the attenuations of 0 to -80 dB in steps of 0.15625 dB, each the
+// double nearest to the exact value.
+alignas (64) inline constexpr double attenuationTable[513] = {
+    0x1.0000000000000p+0, 0x1.f6df3bde39efep-1, 0x1.ede820ba73310p-1,
+    0x1.e519f071af75ap-1, 0x1.dc73f044bae55p-1, 0x1.d3f568c8b18d7p-1,
+    0x1.cb9da5d7cd6ebp-1, 0x1.c36bf68279e32p-1, 0x1.bb5fad00ab22cp-1,
+    0x1.b3781ea378ad1p-1, 0x1.abb4a3c6f968dp-1, 0x1.a41497c4604bdp-1,
+    0x1.9c9758e458666p-1, 0x1.953c48519f2eep-1, 0x1.8e02ca0bdbf3ap-1,
+    0x1.86ea44dab359fp-1, 0x1.7ff2224115d9ap-1, 0x1.7919ce70c8271p-1,
+    0x1.7260b83e24841p-1, 0x1.6bc6511413f2cp-1, 0x1.654a0ce83e4cbp-1,
+    0x1.5eeb622f7042dp-1, 0x1.58a9c9d236509p-1, 0x1.5284bf21abb04p-1,
+    0x1.4c7bbfcc7c63cp-1, 0x1.468e4bd41967cp-1, 0x1.40bbe5821e2d8p-1,
+    0x1.3b04115de678fp-1, 0x1.3566562253c7ep-1, 0x1.2fe23cb3c167ap-1,
+    0x1.2a77501626657p-1, 0x1.25251d6364879p-1, 0x1.1feb33c1c381ep-1,
+    0x1.1ac9245a979bep-1, 0x1.15be82511301fp-1, 0x1.10cae2b940ff6p-1,
+    0x1.0beddc8f2a614p-1, 0x1.072708ae2246fp-1, 0x1.027601c83aa77p-1,
+    0x1.fbb4c8bbbfacap-2, 0x1.f2a79d6b34ac7p-2, 0x1.e9c3c1a7ec94fp-2,
+    0x1.e10878e71fb72p-2, 0x1.d87509fa87cccp-2, 0x1.d008bf0108a00p-2,
+    0x1.c7c2e5579eb7fp-2, 0x1.bfa2cd8a92c9dp-2, 0x1.b7a7cb46f0b4cp-2,
+    0x1.afd1354c40d50p-2, 0x1.a81e655e827eap-2, 0x1.a08eb83866767p-2,
+    0x1.99218d7dc8463p-2, 0x1.91d647ae654bdp-2, 0x1.8aac4c18d06acp-2,
+    0x1.83a302cda14a6p-2, 0x1.7cb9d692de11ep-2, 0x1.75f034d79e965p-2,
+    0x1.6f458da7e7f52p-2, 0x1.68b953a0bf998p-2, 0x1.624afbe474aeep-2,
+    0x1.5bf9fe0f1f09bp-2, 0x1.55c5d42b5290cp-2, 0x1.4fadfaa706391p-2,
+    0x1.49b1f048ada73p-2, 0x1.43d136248490fp-2, 0x1.3e0b4f920afa1p-2,
+    0x1.385fc221b16f1p-2, 0x1.32ce1592b461cp-2, 0x1.2d55d3c925d0dp-2,
+    0x1.27f688c424678p-2, 0x1.22afc2943f44dp-2, 0x1.1d81115205a04p-2,
+    0x1.186a0714c181bp-2, 0x1.136a37e95cc99p-2, 0x1.0e8139c96fc79p-2,
+    0x1.09aea49278a1cp-2, 0x1.04f211fd3ad2dp-2, 0x1.004b1d9546078p-2,
+    0x1.f772c9614750ap-3, 0x1.ee790ccf54bcdp-3, 0x1.e5a84719edcd2p-3,
+    0x1.dcffbd4b13105p-3, 0x1.d47eb7c20f110p-3, 0x1.cc2482243fed6p-3,
+    0x1.c3f06b4e265cep-3, 0x1.bbe1c544b8e6dp-3, 0x1.b3f7e526fa136p-3,
+    0x1.ac32231fd064ap-3, 0x1.a48fda581eeb9p-3, 0x1.9d1068e91d525p-3,
+    0x1.95b32fceee3a3p-3, 0x1.8e7792db72d07p-3, 0x1.875cf8a95a82dp-3,
+    0x1.8062ca8f6dc1cp-3, 0x1.7988749412c1cp-3, 0x1.72cd65610b345p-3,
+    0x1.6c310e3769f3fp-3, 0x1.65b2e2e3bfa37p-3, 0x1.5f5259b27d46ep-3,
+    0x1.590eeb648bde4p-3, 0x1.52e813241811dp-3, 0x1.4cdd4e7991009p-3,
+    0x1.46ee1d40d948dp-3, 0x1.411a019ea9656p-3, 0x1.3b607ff6227d8p-3,
+    0x1.35c11ede90cb7p-3, 0x1.303b67195cbfbp-3, 0x1.2acee3882a0c2p-3,
+    0x1.257b212323c52p-3, 0x1.203faeef74cb0p-3, 0x1.1b1c1df5ebb1fp-3,
+    0x1.16100139c961cp-3, 0x1.111aedafb9a9dp-3, 0x1.0c3c7a34f50b2p-3,
+    0x1.07743f868afb2p-3, 0x1.02c1d838d3e73p-3, 0x1.fc49c15e14863p-4,
+    0x1.f339ee2613e11p-4, 0x1.ea53769a6aa0dp-4, 0x1.e1959df8fea46p-4,
+    0x1.d8ffaadd33b09p-4, 0x1.d090e7308f97dp-4, 0x1.c848a01ba47a8p-4,
+    0x1.c02625f73fe0cp-4, 0x1.b828cc3ddd725p-4, 0x1.b04fe97d5c198p-4,
+    0x1.a89ad748f4604p-4, 0x1.a108f22b6edf4p-4, 0x1.999999999999ap-4,
+    0x1.924c2fe4fb265p-4, 0x1.8b201a2ec28d9p-4, 0x1.8414c05af2c48p-4,
+    0x1.7d298d03c8b77p-4, 0x1.765ded6d5ad79p-4, 0x1.6fb1517971255p-4,
+    0x1.69232b9b94b5cp-4, 0x1.62b2f0cd55b56p-4, 0x1.5c601882c6f0ep-4,
+    0x1.562a1c9f2ded7p-4, 0x1.50107969e6a31p-4, 0x1.4a12ad8379eb8p-4,
+    0x1.443039dae5bf2p-4, 0x1.3e68a1a3165c8p-4, 0x1.38bb6a488f7b2p-4,
+    0x1.33281b6744ae1p-4, 0x1.2dae3ec0a01f4p-4, 0x1.284d6031b6d01p-4,
+    0x1.23050da9a98f0p-4, 0x1.1dd4d72031d6fp-4, 0x1.18bc4e8c59cf1p-4,
+    0x1.13bb07db5ea6ep-4, 0x1.0ed098e7bc8d0p-4, 0x1.09fc997063830p-4,
+    0x1.053ea31014530p-4, 0x1.00965134e4f13p-4, 0x1.f806822fd727ep-5,
+    0x1.ef0a236a1fa63p-5, 0x1.e636c786023f6p-5, 0x1.dd8bb356a3d57p-5,
+    0x1.d5082f056da5bp-5, 0x1.ccab8602d2697p-5, 0x1.c47506f758f96p-5,
+    0x1.bc6403b4eb365p-5, 0x1.b477d12867ff0p-5, 0x1.acafc74b77020p-5,
+    0x1.a50b41169d3e5p-5, 0x1.9d899c73910bfp-5, 0x1.962a3a2fcc8a2p-5,
+    0x1.8eec7def5d56cp-5, 0x1.87cfce1ff0772p-5, 0x1.80d393ec195f5p-5,
+    0x1.79f73b2ed30a3p-5, 0x1.733a32673a19ap-5, 0x1.6c9beaac7ef99p-5,
+    0x1.661bd7a20f07dp-5, 0x1.5fb96f6bf3c3cp-5, 0x1.59742aa36710dp-5,
+    0x1.534b844b9b988p-5, 0x1.4d3ef9c6b85ecp-5, 0x1.474e0acb069e9p-5,
+    0x1.4178395851097p-5, 0x1.3bbd09ad7388ap-5, 0x1.361c023e1aa1fp-5,
+    0x1.3094aba8b1a7fp-5, 0x1.2b2690ac7edeap-5, 0x1.25d13e1fecc42p-5,
+    0x1.209442e6ffae0p-5, 0x1.1b6f2fe9f6f25p-5, 0x1.1661980c18d48p-5,
+    0x1.116b1022a873dp-5, 0x1.0c8b2eec04fa7p-5, 0x1.07c18d06f1529p-5,
+    0x1.030dc4ea03a72p-5, 0x1.fcdee5b677f67p-6, 0x1.f3cc69cf824b4p-6,
+    0x1.eae355b78702cp-6, 0x1.e222ec75094e2p-6, 0x1.d98a746d070bfp-6,
+    0x1.d1193753986e2p-6, 0x1.c8ce821cd5cd4p-6, 0x1.c0a9a4ee02692p-6,
+    0x1.b8a9f30efadc2p-6, 0x1.b0cec2dbe60c2p-6, 0x1.a9176db727693p-6,
+    0x1.a1834ffb91514p-6, 0x1.9a11c8eed6726p-6, 0x1.92c23ab4390d5p-6,
+    0x1.8b940a3f76fd7p-6, 0x1.84869f47f170fp-6, 0x1.7d99643c0f404p-6,
+    0x1.76cbc634d8da6p-6, 0x1.701d34e9ccbdep-6, 0x1.698d22a4eb7d8p-6,
+    0x1.631b0436fa524p-6, 0x1.5cc650ebfb42bp-6, 0x1.568e827fd9ea2p-6,
+    0x1.507315134befap-6, 0x1.4a738720e441ep-6, 0x1.448f5972582e9p-6,
+    0x1.3ec60f15f5739p-6, 0x1.39172d544868bp-6, 0x1.33823ba5f167dp-6,
+    0x1.2e06c3a9a89b0p-6, 0x1.28a4511a6f5d1p-6, 0x1.235a71c5ee5ccp-6,
+    0x1.1e28b582ffb5fp-6, 0x1.190eae286438bp-6, 0x1.140bef83a3183p-6,
+    0x1.0f200f5013417p-6, 0x1.0a4aa52e0d9a1p-6, 0x1.058b4a9a476d7p-6,
+    0x1.00e19ae554512p-6, 0x1.f89a66569d95ap-7, 0x1.ef9b64974e125p-7,
+    0x1.e6c571c22dff9p-7, 0x1.de17d2737679dp-7, 0x1.d591ce9e9fa1cp-7,
+    0x1.cd32b17f2144cp-7, 0x1.c4f9c989791ccp-7, 0x1.bce6685c75693p-7,
+    0x1.b4f7e2b2c2a95p-7, 0x1.ad2d9054bb450p-7, 0x1.a586cc0a77f84p-7,
+    0x1.9e02f38e1fd85p-7, 0x1.96a1677e76d1cp-7, 0x1.8f618b51a980ep-7,
+    0x1.8842c548554d7p-7, 0x1.81447e60cbb6bp-7, 0x1.7a66224a8fc07p-7,
+    0x1.73a71f5a0c797p-7, 0x1.6d06e67c83953p-7, 0x1.6684eb2c331a3p-7,
+    0x1.6020a364b1284p-7, 0x1.59d987977ce13p-7, 0x1.53af12a0c3804p-7,
+    0x1.4da0c1bc58b2ap-7, 0x1.47ae147ae147bp-7, 0x1.41d68cb72f51ep-7,
+    0x1.3c19ae8bced7bp-7, 0x1.36770048c236dp-7, 0x1.30ee0a696d5f9p-7,
+    0x1.2b7e578aaf12ep-7, 0x1.2627746127511p-7, 0x1.20e8efafaa2b0p-7,
+    0x1.1bc25a3dde2acp-7, 0x1.16b346cf058d8p-7, 0x1.11bb4a18f18acp-7,
+    0x1.0cd9fabb1ee8ep-7, 0x1.080ef135fb22dp-7, 0x1.0359c7e25165bp-7,
+    0x1.fd7435d1bd60dp-8, 0x1.f45f107418c51p-8, 0x1.eb735f0ba1168p-8,
+    0x1.e2b0646766987p-8, 0x1.da1566b5f14cep-8, 0x1.d1a1af75dc180p-8,
+    0x1.c9548b66b624bp-8, 0x1.c12d4a7a294b4p-8, 0x1.b92b3fc5643e3p-8,
+    0x1.b14dc172c7480p-8, 0x1.a99428b3d26b3p-8, 0x1.a1fdd1b353b80p-8,
+    0x1.9a8a1b87d4b51p-8, 0x1.9338682645b98p-8, 0x1.8c081c54e61e8p-8,
+    0x1.84f89f9e6832bp-8, 0x1.7e095c454fde0p-8, 0x1.7739bf378aeafp-8,
+    0x1.7089380241edfp-8, 0x1.69f738c5e0c78p-8, 0x1.6383362a55c51p-8,
+    0x1.5d2ca75386659p-8, 0x1.56f305d5f8ce6p-8, 0x1.50d5cdabb0feap-8,
+    0x1.4ad47d2940d66p-8, 0x1.44ee94f30a082p-8, 0x1.3f2397f2b1123p-8,
+    0x1.39730b4cc05f5p-8, 0x1.33dc76567ab2ap-8, 0x1.2e5f628bdc083p-8,
+    0x1.28fb5b85c8148p-8, 0x1.23afeef065947p-8, 0x1.1e7cac81a59fep-8,
+    0x1.196125eff6364p-8, 0x1.145ceee91f40bp-8, 0x1.0f6f9d094946dp-8,
+    0x1.0a98c7d22d189p-8, 0x1.05d808a26bb21p-8, 0x1.012cfaad0da13p-8,
+    0x1.f92e75e252743p-9, 0x1.f02cd0635dcfep-9, 0x1.e75445dab5d97p-9,
+    0x1.dea41aad97caap-9, 0x1.d61b96997ad36p-9, 0x1.cdba04a4cc499p-9,
+    0x1.c57eb30ff183bp-9, 0x1.bd68f3468e20dp-9, 0x1.b57819d10d861p-9,
+    0x1.adab7e466e5d8p-9, 0x1.a6027b3e4eea8p-9, 0x1.9e7c6e43390b7p-9,
+    0x1.9718b7c52cc53p-9, 0x1.8fd6bb0c683c3p-9, 0x1.88b5de2c6c023p-9,
+    0x1.81b589f73aa4fp-9, 0x1.7ad529f0d2700p-9, 0x1.74142c42e0582p-9,
+    0x1.6d7201b0ab0a9p-9, 0x1.66ee1d8b3520ep-9, 0x1.6087f5a5957cfp-9,
+    0x1.5a3f024984d68p-9, 0x1.5412be2c1f876p-9, 0x1.4e02a662daa77p-9,
+    0x1.480e3a58ab8ebp-9, 0x1.4234fbc360d77p-9, 0x1.3c766e992bfdfp-9,
+    0x1.36d219065ac0cp-9, 0x1.314783633f66ap-9, 0x1.2bd6382a47152p-9,
+    0x1.267dc3ee3d64cp-9, 0x1.213db550bc646p-9, 0x1.1c159cf8c841dp-9,
+    0x1.17050d8995cefp-9, 0x1.120b9b997b21bp-9, 0x1.0d28dda9098c8p-9,
+    0x1.085c6c1a5034bp-9, 0x1.03a5e128468bap-9, 0x1.fe09b1bcbbec1p-10,
+    0x1.f4f1e22073dabp-10, 0x1.ec0392a31bd95p-10, 0x1.e33e05dc40f80p-10,
+    0x1.daa081c3e561bp-10, 0x1.d22a4fa316facp-10, 0x1.c9dabc04cc565p-10,
+    0x1.c1b116a706c11p-10, 0x1.b9acb26c3826cp-10, 0x1.b1cce54ceb9bfp-10,
+    0x1.aa110849af5cep-10, 0x1.a278775d3f159p-10, 0x1.9b02916eed4e9p-10,
+    0x1.93aeb8454ade2p-10, 0x1.8c7c50790b41ep-10, 0x1.856ac16824cc7p-10,
+    0x1.7e7975292b94bp-10, 0x1.77a7d87ee61b0p-10, 0x1.70f55acc1a9d6p-10,
+    0x1.6a616e0794170p-10, 0x1.63eb86b05dedcp-10, 0x1.5d931bc235544p-10,
+    0x1.5757a6aa2f6a6p-10, 0x1.5138a33b932d0p-10, 0x1.4b358fa4e646ap-10,
+    0x1.454dec652bdb0p-10, 0x1.3f813c4154671p-10, 0x1.39cf0439ddd79p-10,
+    0x1.3436cb80a2f89p-10, 0x1.2eb81b6ed966cp-10, 0x1.29527f7b3d2dfp-10,
+    0x1.2405853069443p-10, 0x1.1ed0bc235c14fp-10, 0x1.19b3b5ea27537p-10,
+    0x1.14ae0612ca4dcp-10, 0x1.0fbf421a36003p-10, 0x1.0ae701637a288p-10,
+    0x1.0624dd2f1a9fcp-10, 0x1.017870928c418p-10, 0x1.f9c2b0dfb1591p-11,
+    0x1.f0be66dad057bp-11, 0x1.e7e343dbe2327p-11, 0x1.df308c11181e3p-11,
+    0x1.d6a58701d881bp-11, 0x1.ce417f7f76ab3p-11, 0x1.c603c39630446p-11,
+    0x1.bdeba47e6f48dp-11, 0x1.b5f8768e4f446p-11, 0x1.ae29912b64a7cp-11,
+    0x1.a67e4ebcc5047p-11, 0x1.9ef60c9d4f091p-11, 0x1.97902b0e311a4p-11,
+    0x1.904c0d29ad6a7p-11, 0x1.892918d61a787p-11, 0x1.8226b6b91ee05p-11,
+    0x1.7b44522b2770bp-11, 0x1.7481592b16799p-11, 0x1.6ddd3c522b509p-11,
+    0x1.67576ec821090p-11, 0x1.60ef66378364fp-11, 0x1.5aa49ac239067p-11,
+    0x1.547686f641ef6p-11, 0x1.4e64a7c2a9600p-11, 0x1.486e7c6caa2a7p-11,
+    0x1.4293868504947p-11, 0x1.3cd349dd84e54p-11, 0x1.372d4c7eb9c22p-11,
+    0x1.31a1169dd97e6p-11, 0x1.2c2e3292d588cp-11, 0x1.26d42cce9b24cp-11,
+    0x1.219293d1809f9p-11, 0x1.1c68f821de374p-11, 0x1.1756ec42d1eaep-11,
+    0x1.125c04ab2d71fp-11, 0x1.0d77d7bc8d988p-11, 0x1.08a9fdba9a451p-11,
+    0x1.03f210c26e6cep-11, 0x1.fe9f59844e838p-12, 0x1.f584dee133cbbp-12,
+    0x1.ec93f08a5deaap-12, 0x1.e3cbd0dfc6738p-12, 0x1.db2bc5a2d9ba6p-12,
+    0x1.d2b317e708ed9p-12, 0x1.ca611402a2996p-12, 0x1.c235097ff056cp-12,
+    0x1.ba2e4b0e98677p-12, 0x1.b24c2e75420aep-12, 0x1.aa8e0c837b5a9p-12,
+    0x1.a2f34103df834p-12, 0x1.9b7b2aae7c351p-12, 0x1.94252b1b7529cp-12,
+    0x1.8cf0a6b5e4a65p-12, 0x1.85dd04aef7e13p-12, 0x1.7ee9aef1463bbp-12,
+    0x1.781612146242bp-12, 0x1.71619d50a36e1p-12, 0x1.6acbc273279c8p-12,
+    0x1.6453f5d20b4d8p-12, 0x1.5df9ae40d79e8p-12, 0x1.57bc650525179p-12,
+    0x1.519b95cb72553p-12, 0x1.4b96be9c2da2cp-12, 0x1.45ad5fd0f09dcp-12,
+    0x1.3fdefc09ecfcfp-12, 0x1.3a2b1823899b6p-12, 0x1.34913b2c2eea5p-12,
+    0x1.2f10ee5a41f33p-12, 0x1.29a9bd024d135p-12, 0x1.245b348d55a21p-12,
+    0x1.1f24e46f5db3ep-12, 0x1.1a065e1e1130cp-12, 0x1.14ff35079d786p-12,
+    0x1.100efe89b2d2bp-12, 0x1.0b3551e8aeec5p-12, 0x1.0671c846efa56p-12,
+    0x1.01c3fc9c4d793p-12, 0x1.fa57175b79966p-13, 0x1.f150280a2ace0p-13,
+    0x1.e8726bd1ff0a9p-13, 0x1.dfbd26aa0b550p-13, 0x1.d72f9fe3956dfp-13,
+    0x1.cec9221ac7070p-13, 0x1.c688fb27a6cfbp-13, 0x1.be6e7c0f5617fp-13,
+    0x1.b678f8f591cf8p-13, 0x1.aea7c90e75adap-13, 0x1.a6fa469080545p-13,
+    0x1.9f6fcea6d745dp-13, 0x1.9807c163c989ap-13, 0x1.90c181b38fe22p-13,
+    0x1.899c754f497aap-13, 0x1.829804b033f99p-13, 0x1.7bb39b031de7cp-13,
+    0x1.74eea61c12623p-13, 0x1.6e48966a3d11ep-13, 0x1.67c0deec05674p-13,
+    0x1.6156f523601f0p-13, 0x1.5b0a510a56166p-13, 0x1.54da6d07bf7d8p-13,
+    0x1.4ec6c5e43277ap-13, 0x1.48cedabf243eep-13, 0x1.42f22d043be4ep-13,
+    0x1.3d304060d5ce5p-13, 0x1.37889ab9b709fp-13, 0x1.31fac420efaa2p-13,
+    0x1.2c8646cbeb48dp-13, 0x1.272aaf09aee45p-13, 0x1.21e78b394345ap-13,
+    0x1.1cbc6bc04b24ap-13, 0x1.17a8e301c4436p-13, 0x1.12ac8554f2bb8p-13,
+    0x1.0dc6e8fc75bd9p-13, 0x1.08f7a61d85055p-13, 0x1.043e56b75648dp-13,
+    0x1.ff352d3553d82p-14, 0x1.f61806c2fc8c2p-14, 0x1.ed2478cdd18dbp-14,
+    0x1.e459c57e28a47p-14, 0x1.dbb7325ec8498p-14, 0x1.d33c084d7539ep-14,
+    0x1.cae7936bc687fp-14, 0x1.c2b923103eebep-14, 0x1.bab009b7aa161p-14,
+    0x1.b2cb9cf6bccd1p-14, 0x1.ab0b356bf6a73p-14, 0x1.a36e2eb1c432dp-14,};
+
 constexpr std::uint32_t logOffset = 0x3f328000u; // bit pattern of the smallest reduced argument
 
 // Constants split so that their products with small integers or floats are exact.
@@ -185,6 +360,7 @@ constexpr std::uint32_t libmMargin = 16;
 constexpr std::uint32_t tanhTolerance = (1u << 10) + libmMargin;  // bound 2^-43
 constexpr std::uint32_t log10Tolerance = (1u << 6) + libmMargin;  // bound 2^-47
 constexpr std::uint32_t exp10Tolerance = (1u << 3) + libmMargin;  // bound 2^-50
+constexpr std::uint32_t attenuationTolerance = (1u << 5) + libmMargin; // bound 2^-48
 constexpr std::uint32_t sinTolerance = (1u << 7) + libmMargin;    // bound 2^-46
 
 // True when a double in the normal float range lies within `ulps` of a point halfway between
@@ -297,6 +473,30 @@ inline double exp10Approximation (double y) noexcept
 {
     const auto e = expSplit (y * ln10Hi, y * ln10Lo, y * sixtyFourLog2Of10);
     return e.scale + e.scale * e.q;
+}
+
+// 10^y for y in [-4, 0], with a shorter chain of dependent operations than exp10Approximation:
+// y (exact in double) is split as y = h + l with h = -j/128 the nearest multiple of 1/128
+// (adding 1.5 * 2^45, whose ulp is 2^-7, rounds y there; the low bits of the sum hold -j)
+// and l = y - h exact, |l| <= 2^-8. Then 10^y = 10^h (1 + q) with 10^h from the table (relative
+// error <= 2^-53) and q = 10^l - 1 = sum c_n l^n, c_n = ln10^n / n!, to n = 5 (no reduction
+// by ln 2, no split constant: the coefficients carry ln10). Truncation: |l ln10| <= 0.009, so
+// the first omitted term (l ln10)^6 / 720 and the rest stay under 2^-50.2; the roundings of
+// q (|q| < 0.0091) add under 2^-58, the product and the sum under 2^-52.5 with the table's:
+// under 2^-49.5, claimed as 2^-48. The pairs in q evaluate side by side.
+constexpr double attenuationShifter = 0x1.8p45;
+
+inline double attenuationApproximation (double y) noexcept
+{
+    const double shifted = y + attenuationShifter;
+    const auto j = (std::uint32_t) -(std::int32_t) (std::uint32_t) std::bit_cast<std::uint64_t> (shifted);
+    const double l = y - (shifted - attenuationShifter);
+    const double l2 = l * l;
+    const double low = 0x1.26bb1bbb55516p+1 + l * 0x1.53524c73cea69p+1;
+    const double high = (0x1.0470591de2ca4p+1 + l * 0x1.2bd7609fd98c4p+0) + l2 * 0x1.1429ffd1d4d76p-1;
+    const double q = l * low + (l2 * l) * high;
+    const double scale = attenuationTable[j];
+    return scale + scale * q;
 }
 
 inline double expApproximation (double x) noexcept
@@ -480,6 +680,21 @@ inline float exp10f (float y) noexcept
 
     const double a = detail::exp10Approximation ((double) y);
     if (detail::nearHalfway (a, detail::exp10Tolerance)) [[unlikely]]
+        return detail::exp10Libm (y);
+    return (float) a;
+}
+
+// 10^y for y in [-4, 0] (a gain of 0 to -80 dB), the same float as exp10f and the defining
+// powf(10, y), from attenuationApproximation: its dependent chain is about a quarter shorter,
+// which counts where the gain feeds the next sample's level (a feedback detector). The result
+// lies in [1e-4, 1], a normal float. Any other y, NaN included, takes exp10f.
+inline float exp10fAttenuation (float y) noexcept
+{
+    if (! (y >= -4.0f && y <= 0.0f)) [[unlikely]]
+        return exp10f (y);
+
+    const double a = detail::attenuationApproximation ((double) y);
+    if (detail::nearHalfway (a, detail::attenuationTolerance)) [[unlikely]]
         return detail::exp10Libm (y);
     return (float) a;
 }

@@ -76,3 +76,18 @@ for n in range(1, 8):
     print(f"// (-1)^(n+1) / (n ln10), n = {n}: {hexdouble(sign / (n * LN10))}")
 for n in (6, 24, 120):
     print(f"// 1/{n}: {hexdouble(Decimal(1) / n)}")
+
+print()
+print("// 10^(-j/128), j = 0..512 (the attenuation table)")
+row = []
+for j in range(513):
+    row.append(hexdouble((-LN10 * j / 128).exp()))
+    if len(row) == 3:
+        print("    " + ", ".join(row) + ",")
+        row = []
+if row:
+    print("    " + ", ".join(row) + ",")
+factorial = 1
+for n in range(1, 7):
+    factorial *= n
+    print(f"// ln10^{n} / {n}!: {hexdouble(LN10 ** n / factorial)}")

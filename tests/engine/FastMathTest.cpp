@@ -48,7 +48,9 @@ const Function tanhFunction { "tanhf", fastTanh, libmTanh };
 const Function log10Function { "log10f", fastLog10, libmLog10 };
 const Function exp10Function { "powf(10, y)", fastExp10, libmExp10 };
 const Function expFunction { "expf", fastExp, libmExp };
-const Function allFunctions[] { tanhFunction, log10Function, exp10Function, expFunction };
+float fastAttenuation (float y) { return fp::fast::exp10fAttenuation (y); }
+const Function attenuationFunction { "exp10fAttenuation", fastAttenuation, libmExp10 };
+const Function allFunctions[] { tanhFunction, log10Function, exp10Function, expFunction, attenuationFunction };
 
 std::uint32_t bits (float x) { return std::bit_cast<std::uint32_t> (x); }
 
@@ -148,6 +150,24 @@ TEST (FastMath, Exp10EqualsTheDefinitionOverTheDecibelRange)
     for (int n = -45; n <= 39; ++n)
         whole.push_back ((float) n); // exact powers of ten and their neighbourhood of the grid
     expectSameAt (exp10Function, whole);
+}
+
+TEST (FastMath, AttenuationEqualsTheDefinitionOverItsRangeAndAroundIt)
+{
+    // Its own range [-4, 0] densely, every float next to its ends, and every float next to
+    // each point halfway between two table steps, where the split rounds to either neighbour.
+    // Outside the range it is exp10f. (All of [-4, 0]: DISABLED_EveryFloat.)
+    expectSameOverRange (attenuationFunction, -0.0f, -4.0f, 61);
+    expectSameOverRange (attenuationFunction, -3.99f, -4.01f, 1);
+    expectSameOverRange (attenuationFunction, -0.0f, -0x1p-100f, 1);
+    expectSameOverRange (attenuationFunction, 0.0f, 0x1p-100f, 1);
+    for (int j = 0; j < 512; ++j)
+    {
+        const float between = -((float) j + 0.5f) / 128.0f;
+        expectSameOverRange (attenuationFunction, between * (1.0f - 0x1p-20f), between / (1.0f - 0x1p-20f), 1);
+    }
+    expectSameOverRange (attenuationFunction, 0.0f, inf, 4093);
+    expectSameOverRange (attenuationFunction, -0.0f, -inf, 4093);
 }
 
 TEST (FastMath, ExpEqualsTheDefinitionOverItsWholeRange)
@@ -417,6 +437,15 @@ TEST (FastMath, ApproximationsStayWithinTheirErrorBounds)
         }
     }
 
+    long double worstAttenuation = 0;
+    for (std::uint32_t b = bits (-0.0f); b <= bits (-4.0f); b += 997)
+    {
+        const float y = std::bit_cast<float> (b);
+        const long double want = powl (10.0L, (long double) y);
+        worstAttenuation = std::max (worstAttenuation, fabsl ((d::attenuationApproximation (y) - want) / want));
+    }
+    EXPECT_LT (worstAttenuation, 0x1p-48L);
+
     long double worstE = 0, worstM1 = 0;
     for (std::uint32_t b = 0; b < bits (88.5f); b += 997)
     {
@@ -449,6 +478,11 @@ TEST (FastMath, TablesHoldTheNearestDoubles)
     {
         const long double exact = exp2l ((long double) j / 64.0L);
         EXPECT_LE (fabsl (d::exp2Table[j] - exact), std::ldexp (1.0, std::ilogb (d::exp2Table[j]) - 53)) << j;
+    }
+    for (int j = 0; j <= 512; ++j)
+    {
+        const long double exact = powl (10.0L, (long double) -j / 128.0L);
+        EXPECT_LE (fabsl (d::attenuationTable[j] - exact), std::ldexp (1.0, std::ilogb (d::attenuationTable[j]) - 53)) << j;
     }
     for (int i = 0; i < 128; ++i)
     {
