@@ -65,6 +65,28 @@ for i in range(1 << LOG_BITS):
 print()
 print(f"// largest |r| = |z / c - 1| over the table: {float(worst):.6g}")
 
+
+def print_log_table(bits, offset):
+    worst = Decimal(0)
+    for i in range(1 << bits):
+        step = 1 << (23 - bits)
+        low = float_from_bits(offset + i * step)
+        high = float_from_bits(offset + (i + 1) * step)
+        if low <= 1 < high:
+            inverse = Decimal(1)
+        else:
+            inverse = round_to_bits(2 / (low + high), 20)
+        for z in (low, high):
+            worst = max(worst, abs(z * inverse - 1))
+        log10c = -(inverse.ln() / LN10)
+        print(f"    {{ {hexdouble(inverse)}, {hexdouble(log10c)} }},")
+    print(f"// largest |r| = |z / c - 1| over the table: {float(worst):.6g}")
+
+
+print()
+print("// the short-chain table: 512 sub-intervals from 0x3F326000, 1.0 inside a row of inverse 1")
+print_log_table(9, 0x3F326000)
+
 c1 = round_to_bits(LN2 / (1 << EXP_BITS), 32)
 print(f"// ln2/64 split: hi {hexdouble(c1)}, lo {hexdouble(LN2 / (1 << EXP_BITS) - c1)}")
 print(f"// 64/ln2: {hexdouble((1 << EXP_BITS) / LN2)}")

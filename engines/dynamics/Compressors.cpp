@@ -143,9 +143,10 @@ void DynamicsEngine::runKelmar (float* left, float* right, int n, const float* p
                 reduction = 0.0f;
             else
             {
-                // Above it the level exceeds 1e-12, so levelDb's floor is not needed; d * 0.05
-                // lies in [-3.6, 0), where the attenuation form of 10^x gives powf's float.
-                const float d = (-18.0f - 20.0f * fp::log10f (e)) * excess;
+                // Above it the level exceeds 1e-12, so levelDb's floor is not needed, and d * 0.05
+                // lies in [-3.6, 0). The logarithm and the power here are the short-chain forms
+                // (same floats as log10f and powf): this chain sets the pace of the whole loop.
+                const float d = (-18.0f - 20.0f * fp::fast::log10fShort (e)) * excess;
                 if (d >= 0.0f)
                     reduction = 0.0f;
                 else if (d < -72.0f)

@@ -49,8 +49,10 @@ const Function log10Function { "log10f", fastLog10, libmLog10 };
 const Function exp10Function { "powf(10, y)", fastExp10, libmExp10 };
 const Function expFunction { "expf", fastExp, libmExp };
 float fastAttenuation (float y) { return fp::fast::exp10fAttenuation (y); }
+float fastLog10Short (float x) { return fp::fast::log10fShort (x); }
 const Function attenuationFunction { "exp10fAttenuation", fastAttenuation, libmExp10 };
-const Function allFunctions[] { tanhFunction, log10Function, exp10Function, expFunction, attenuationFunction };
+const Function log10ShortFunction { "log10fShort", fastLog10Short, libmLog10 };
+const Function allFunctions[] { tanhFunction, log10Function, exp10Function, expFunction, attenuationFunction, log10ShortFunction };
 
 std::uint32_t bits (float x) { return std::bit_cast<std::uint32_t> (x); }
 
@@ -117,20 +119,25 @@ TEST (FastMath, TanhEqualsTheDefinitionOverStructuredSweeps)
 
 TEST (FastMath, Log10EqualsTheDefinitionOverEveryExponent)
 {
-    // Every binade from the subnormals to infinity, 2048 mantissas each, plus every float
-    // around 1 where the result shrinks towards 0 and only the series carries it.
-    expectSameOverRange (log10Function, std::numeric_limits<float>::denorm_min(), inf, 4093);
-    expectSameOverRange (log10Function, 0.98f, 1.02f, 1);
-    expectSameOverRange (log10Function, 1.0e-12f, 1.2e-12f, 7); // the level floor of the dB meters
-    expectSameOverRange (log10Function, -0.0f, -inf, 65521);    // negative: NaN, -0: -inf
-
+    // Both forms (the short-chain one's rows are four times finer, its row of 1.0 placed
+    // differently). Every binade from the subnormals to infinity, 2048 mantissas each, plus every
+    // float around 1 where the result shrinks towards 0 and only the series carries it.
     std::vector<float> powersOfTen;
     for (int n = -45; n <= 38; ++n)
     {
         const float p = std::strtof (("1e" + std::to_string (n)).c_str(), nullptr);
         powersOfTen.insert (powersOfTen.end(), { p, std::nextafter (p, 0.0f), std::nextafter (p, inf) });
     }
-    expectSameAt (log10Function, powersOfTen);
+    for (const auto& f : { log10Function, log10ShortFunction })
+    {
+        expectSameOverRange (f, std::numeric_limits<float>::denorm_min(), inf, 4093);
+        expectSameOverRange (f, 0.98f, 1.02f, 1);
+        expectSameOverRange (f, 1.0e-12f, 1.2e-12f, 7); // the level floor of the dB meters
+        expectSameOverRange (f, -0.0f, -inf, 65521);    // negative: NaN, -0: -inf
+        expectSameAt (f, powersOfTen);
+    }
+    // The levels a compressor's detector holds between -24 and +6 dB, densely.
+    expectSameOverRange (log10ShortFunction, 0.06f, 2.0f, 13);
 }
 
 TEST (FastMath, Exp10EqualsTheDefinitionOverTheDecibelRange)
@@ -428,6 +435,16 @@ TEST (FastMath, ApproximationsStayWithinTheirErrorBounds)
             worstLog = std::max (worstLog, fabsl ((d::log10Approximation (b) - want) / want));
     }
     EXPECT_EQ (d::log10Approximation (bits (1.0f)), 0.0);
+    long double worstShortLog = 0;
+    for (std::uint32_t b = bits (0x1p-126f); b < bits (inf); b += 997)
+    {
+        const float x = std::bit_cast<float> (b);
+        const long double want = log10l ((long double) x);
+        if (x != 1.0f)
+            worstShortLog = std::max (worstShortLog, fabsl ((d::log10ShortApproximation (b) - want) / want));
+    }
+    EXPECT_EQ (d::log10ShortApproximation (bits (1.0f)), 0.0);
+    EXPECT_LT (worstShortLog, 0x1p-42L);
     for (std::uint32_t b = 0; b < bits (38.5f); b += 997)
     {
         for (float y : { std::bit_cast<float> (b), -std::bit_cast<float> (b) })
@@ -483,6 +500,12 @@ TEST (FastMath, TablesHoldTheNearestDoubles)
     {
         const long double exact = powl (10.0L, (long double) -j / 128.0L);
         EXPECT_LE (fabsl (d::attenuationTable[j] - exact), std::ldexp (1.0, std::ilogb (d::attenuationTable[j]) - 53)) << j;
+    }
+    for (const auto& row : d::fineLogTable)
+    {
+        const long double exact = -log10l ((long double) row.inverse);
+        EXPECT_LE (fabsl (row.log10c - exact), row.log10c == 0.0 ? 0.0L : std::ldexp (1.0, std::ilogb (row.log10c) - 53));
+        EXPECT_EQ (std::bit_cast<std::uint64_t> (row.inverse) & ((1ull << 33) - 1), 0u);
     }
     for (int i = 0; i < 128; ++i)
     {
