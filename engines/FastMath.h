@@ -719,20 +719,33 @@ inline __m128d tanhApproximation (__m128d ax) noexcept
 }
 #endif
 
-inline double log10Approximation (std::uint32_t ix) noexcept
+// The reduction x = 2^k z, z * inverse = 1 + r, shared by both log10 tables: r and the part
+// k log10 2 + log10c that the series of log10(1 + r) is added to.
+struct LogReduced
 {
-    const std::uint32_t tmp = ix - logOffset;
-    const auto& row = logTable[(tmp >> 16) & 127u];
+    double r, base;
+};
+
+template <std::uint32_t offset, int rowShift, std::uint32_t rowMask, const LogRow* table>
+inline LogReduced logReduce (std::uint32_t ix) noexcept
+{
+    const std::uint32_t tmp = ix - offset;
+    const auto& row = table[(tmp >> rowShift) & rowMask];
     const auto k = (std::int32_t) tmp >> 23;
     const double z = (double) std::bit_cast<float> (ix - (tmp & 0xff800000u));
-    const double r = z * row.inverse - 1.0;
+    return { z * row.inverse - 1.0, (double) k * log10Of2 + row.log10c };
+}
+
+inline double log10Approximation (std::uint32_t ix) noexcept
+{
+    const auto [r, base] = logReduce<logOffset, 16, 127u, logTable> (ix);
     // log10(1 + r) = a1 r + r^2 (a2 + a3 r + r^2 (a4 + a5 r + a6 r^2)), a_n = (-1)^(n+1) / (n ln10):
     // the leading term is added last, the inner pairs evaluate side by side.
     const double r2 = r * r;
     const double inner = (-0x1.bcb7b1526e50ep-3 + r * 0x1.287a7636f435fp-3)
                        + r2 * ((-0x1.bcb7b1526e50ep-4 + r * 0x1.63c62775250d8p-4) + r2 * -0x1.287a7636f435fp-4);
     const double series = r * 0x1.bcb7b1526e50ep-2 + r2 * inner;
-    return ((double) k * log10Of2 + row.log10c) + series;
+    return base + series;
 }
 
 // log10 with a shorter chain of dependent operations than log10Approximation: the finer table
@@ -747,14 +760,10 @@ inline double log10Approximation (std::uint32_t ix) noexcept
 // inputs sent to the definition (about one in 2^17).
 inline double log10ShortApproximation (std::uint32_t ix) noexcept
 {
-    const std::uint32_t tmp = ix - fineLogOffset;
-    const auto& row = fineLogTable[(tmp >> 14) & 511u];
-    const auto k = (std::int32_t) tmp >> 23;
-    const double z = (double) std::bit_cast<float> (ix - (tmp & 0xff800000u));
-    const double r = z * row.inverse - 1.0;
+    const auto [r, base] = logReduce<fineLogOffset, 14, 511u, fineLogTable> (ix);
     const double series = r * (0x1.bcb7b1526e50ep-2 + r * -0x1.bcb7b1526e50ep-3)
                         + ((r * r) * r) * (0x1.287a7636f435fp-3 + r * -0x1.bcb7b1526e50ep-4);
-    return ((double) k * log10Of2 + row.log10c) + series;
+    return base + series;
 }
 
 inline double exp10Approximation (double y) noexcept
@@ -867,6 +876,21 @@ inline double sinApproximation (SinReduction q) noexcept
 [[gnu::cold, gnu::noinline]] inline float log10Libm (float x) noexcept { return libm::log10f (x); }
 [[gnu::cold, gnu::noinline]] inline float exp10Libm (float y) noexcept { return libm::powf (10.0f, y); }
 
+// log10f from an approximation of a positive normal argument's bit pattern with the stated
+// tolerance; every other argument, and results near a halfway point, take the definition.
+template <double (*approximation) (std::uint32_t), std::uint32_t tolerance>
+inline float log10Checked (float x) noexcept
+{
+    const auto ix = std::bit_cast<std::uint32_t> (x);
+    if (ix - 0x00800000u >= 0x7f000000u) [[unlikely]] // zero, negative, subnormal, infinite or NaN
+        return log10Libm (x);
+
+    const double a = approximation (ix);
+    if (nearHalfway (a, tolerance)) [[unlikely]]
+        return log10Libm (x);
+    return (float) a;
+}
+
 } // namespace detail
 
 // tanh x = -m / (2 + m) with m = e^(-2|x|) - 1 = (scale - 1) + scale q, and the sign of x.
@@ -948,28 +972,14 @@ inline FloatPair tanhf (float x0, float x1) noexcept
 // |log10 x| >= 0.144 and the sum's roundings stay under 2^-49.8. Claimed as 2^-47.
 inline float log10f (float x) noexcept
 {
-    const auto ix = std::bit_cast<std::uint32_t> (x);
-    if (ix - 0x00800000u >= 0x7f000000u) [[unlikely]] // zero, negative, subnormal, infinite or NaN
-        return detail::log10Libm (x);
-
-    const double a = detail::log10Approximation (ix);
-    if (detail::nearHalfway (a, detail::log10Tolerance)) [[unlikely]]
-        return detail::log10Libm (x);
-    return (float) a;
+    return detail::log10Checked<detail::log10Approximation, detail::log10Tolerance> (x);
 }
 
 // log10f with a shorter dependent chain (log10ShortApproximation): the same float for every
 // input, for a logarithm inside a feedback loop, where its latency sets the loop's pace.
 inline float log10fShort (float x) noexcept
 {
-    const auto ix = std::bit_cast<std::uint32_t> (x);
-    if (ix - 0x00800000u >= 0x7f000000u) [[unlikely]] // zero, negative, subnormal, infinite or NaN
-        return detail::log10Libm (x);
-
-    const double a = detail::log10ShortApproximation (ix);
-    if (detail::nearHalfway (a, detail::shortLog10Tolerance)) [[unlikely]]
-        return detail::log10Libm (x);
-    return (float) a;
+    return detail::log10Checked<detail::log10ShortApproximation, detail::shortLog10Tolerance> (x);
 }
 
 // 10^y = e^(y ln10) with y ln10 = y ln10Hi (exact) + y ln10Lo. The result scale (1 + q) errs

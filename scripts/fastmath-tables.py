@@ -41,31 +41,6 @@ def round_to_bits(x, bits):
     return scaled / Decimal(1 << (bits - 1)) * Decimal(2) ** e
 
 
-print("// 2^(j/64), j = 0..63")
-for j in range(1 << EXP_BITS):
-    value = (LN2 * j / (1 << EXP_BITS)).exp()
-    print(f"    {hexdouble(value)},")
-
-print()
-print("// { 1/c rounded to 20 bits, -log10(1/c) }, one row per sub-interval; the row holding 1.0 is { 1, 0 }")
-worst = Decimal(0)
-for i in range(1 << LOG_BITS):
-    step = 1 << (23 - LOG_BITS)
-    low = float_from_bits(LOG_OFFSET + i * step)
-    high = float_from_bits(LOG_OFFSET + (i + 1) * step)
-    if low <= 1 < high:
-        inverse = Decimal(1)
-    else:
-        inverse = round_to_bits(2 / (low + high), 20)
-    for z in (low, high):
-        worst = max(worst, abs(z * inverse - 1))
-    log10c = -(inverse.ln() / LN10)
-    print(f"    {{ {hexdouble(inverse)}, {hexdouble(log10c)} }},")
-
-print()
-print(f"// largest |r| = |z / c - 1| over the table: {float(worst):.6g}")
-
-
 def print_log_table(bits, offset):
     worst = Decimal(0)
     for i in range(1 << bits):
@@ -82,6 +57,15 @@ def print_log_table(bits, offset):
         print(f"    {{ {hexdouble(inverse)}, {hexdouble(log10c)} }},")
     print(f"// largest |r| = |z / c - 1| over the table: {float(worst):.6g}")
 
+
+print("// 2^(j/64), j = 0..63")
+for j in range(1 << EXP_BITS):
+    value = (LN2 * j / (1 << EXP_BITS)).exp()
+    print(f"    {hexdouble(value)},")
+
+print()
+print("// { 1/c rounded to 20 bits, -log10(1/c) }, one row per sub-interval; the row holding 1.0 is { 1, 0 }")
+print_log_table(LOG_BITS, LOG_OFFSET)
 
 print()
 print("// the short-chain table: 512 sub-intervals from 0x3F326000, 1.0 inside a row of inverse 1")

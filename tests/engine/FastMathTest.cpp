@@ -427,22 +427,22 @@ TEST (FastMath, ApproximationsStayWithinTheirErrorBounds)
         const long double want = tanhl ((long double) x);
         worstTanh = std::max (worstTanh, fabsl ((d::tanhApproximation (x) - want) / want));
     }
-    for (std::uint32_t b = bits (0x1p-126f); b < bits (inf); b += 997)
+    // Both logarithms over every binade (x = 1 is exactly 0 in both, checked apart).
+    const auto worstLog10 = [] (double (*approximation) (std::uint32_t))
     {
-        const float x = std::bit_cast<float> (b);
-        const long double want = log10l ((long double) x);
-        if (x != 1.0f)
-            worstLog = std::max (worstLog, fabsl ((d::log10Approximation (b) - want) / want));
-    }
+        long double worst = 0;
+        for (std::uint32_t b = bits (0x1p-126f); b < bits (inf); b += 997)
+        {
+            const float x = std::bit_cast<float> (b);
+            const long double want = log10l ((long double) x);
+            if (x != 1.0f)
+                worst = std::max (worst, fabsl ((approximation (b) - want) / want));
+        }
+        return worst;
+    };
+    worstLog = worstLog10 (d::log10Approximation);
+    const long double worstShortLog = worstLog10 (d::log10ShortApproximation);
     EXPECT_EQ (d::log10Approximation (bits (1.0f)), 0.0);
-    long double worstShortLog = 0;
-    for (std::uint32_t b = bits (0x1p-126f); b < bits (inf); b += 997)
-    {
-        const float x = std::bit_cast<float> (b);
-        const long double want = log10l ((long double) x);
-        if (x != 1.0f)
-            worstShortLog = std::max (worstShortLog, fabsl ((d::log10ShortApproximation (b) - want) / want));
-    }
     EXPECT_EQ (d::log10ShortApproximation (bits (1.0f)), 0.0);
     EXPECT_LT (worstShortLog, 0x1p-42L);
     for (std::uint32_t b = 0; b < bits (38.5f); b += 997)
