@@ -41,6 +41,23 @@ def round_to_bits(x, bits):
     return scaled / Decimal(1 << (bits - 1)) * Decimal(2) ** e
 
 
+def print_log_table(bits, offset):
+    worst = Decimal(0)
+    for i in range(1 << bits):
+        step = 1 << (23 - bits)
+        low = float_from_bits(offset + i * step)
+        high = float_from_bits(offset + (i + 1) * step)
+        if low <= 1 < high:
+            inverse = Decimal(1)
+        else:
+            inverse = round_to_bits(2 / (low + high), 20)
+        for z in (low, high):
+            worst = max(worst, abs(z * inverse - 1))
+        log10c = -(inverse.ln() / LN10)
+        print(f"    {{ {hexdouble(inverse)}, {hexdouble(log10c)} }},")
+    print(f"// largest |r| = |z / c - 1| over the table: {float(worst):.6g}")
+
+
 print("// 2^(j/64), j = 0..63")
 for j in range(1 << EXP_BITS):
     value = (LN2 * j / (1 << EXP_BITS)).exp()
@@ -48,22 +65,11 @@ for j in range(1 << EXP_BITS):
 
 print()
 print("// { 1/c rounded to 20 bits, -log10(1/c) }, one row per sub-interval; the row holding 1.0 is { 1, 0 }")
-worst = Decimal(0)
-for i in range(1 << LOG_BITS):
-    step = 1 << (23 - LOG_BITS)
-    low = float_from_bits(LOG_OFFSET + i * step)
-    high = float_from_bits(LOG_OFFSET + (i + 1) * step)
-    if low <= 1 < high:
-        inverse = Decimal(1)
-    else:
-        inverse = round_to_bits(2 / (low + high), 20)
-    for z in (low, high):
-        worst = max(worst, abs(z * inverse - 1))
-    log10c = -(inverse.ln() / LN10)
-    print(f"    {{ {hexdouble(inverse)}, {hexdouble(log10c)} }},")
+print_log_table(LOG_BITS, LOG_OFFSET)
 
 print()
-print(f"// largest |r| = |z / c - 1| over the table: {float(worst):.6g}")
+print("// the short-chain table: 512 sub-intervals from 0x3F326000, 1.0 inside a row of inverse 1")
+print_log_table(9, 0x3F326000)
 
 c1 = round_to_bits(LN2 / (1 << EXP_BITS), 32)
 print(f"// ln2/64 split: hi {hexdouble(c1)}, lo {hexdouble(LN2 / (1 << EXP_BITS) - c1)}")
@@ -76,3 +82,18 @@ for n in range(1, 8):
     print(f"// (-1)^(n+1) / (n ln10), n = {n}: {hexdouble(sign / (n * LN10))}")
 for n in (6, 24, 120):
     print(f"// 1/{n}: {hexdouble(Decimal(1) / n)}")
+
+print()
+print("// 10^(-j/128), j = 0..512 (the attenuation table)")
+row = []
+for j in range(513):
+    row.append(hexdouble((-LN10 * j / 128).exp()))
+    if len(row) == 3:
+        print("    " + ", ".join(row) + ",")
+        row = []
+if row:
+    print("    " + ", ".join(row) + ",")
+factorial = 1
+for n in range(1, 7):
+    factorial *= n
+    print(f"// ln10^{n} / {n}!: {hexdouble(LN10 ** n / factorial)}")

@@ -124,27 +124,48 @@ void DynamicsEngine::runKelmar (float* left, float* right, int n, const float* p
 
     inPieces (left, right, n, [&] (float* outL, float* outR, const float* inL, const float* inR, int m) noexcept
     {
+        float xL[runPiece], xR[runPiece], xPeak[runPiece];
+        for (int k = 0; k < m; ++k)
+        {
+            xL[k] = holdFinite (inL[k] * ig);
+            xR[k] = holdFinite (inR[k] * ig);
+            xPeak[k] = std::max (std::fabs (xR[k]), std::fabs (xL[k]));
+        }
+
         float yL[runPiece], yR[runPiece];
         for (int k = 0; k < m; ++k)
         {
             e = follow (e, peak, e >= peak ? kRelease : kAttack);
-            const float d = (-18.0f - levelDb (e)) * excess;
+            // At or below the threshold the level reads at most -18 dB, d >= 0 and the gain is 1:
+            // known from the level itself, without its logarithm.
             float g = 1.0f;
-            if (d >= 0.0f)
+            if (e <= levelAtMinus18Db)
                 reduction = 0.0f;
-            else if (d < -72.0f)
-            {
-                reduction = 72.0f;
-                g = floorGain;
-            }
             else
             {
-                reduction = -d;
-                g = fp::powf (10.0f, d * 0.05f);
+                // Above it the level exceeds 1e-12, so levelDb's floor is not needed, and d * 0.05
+                // lies in [-3.6, 0). The logarithm and the power here are the short-chain forms
+                // (same floats as log10f and powf): this chain sets the pace of the whole loop.
+                const float d = (-18.0f - 20.0f * fp::fast::log10fShort (e)) * excess;
+                if (d >= 0.0f)
+                    reduction = 0.0f;
+                else if (d < -72.0f)
+                {
+                    reduction = 72.0f;
+                    g = floorGain;
+                }
+                else
+                {
+                    reduction = -d;
+                    g = fp::fast::exp10fAttenuation (d * 0.05f);
+                }
             }
-            yL[k] = holdFinite (inL[k] * ig) * g;
-            yR[k] = holdFinite (inR[k] * ig) * g;
-            peak = std::max (std::fabs (yR[k]), std::fabs (yL[k]));
+            yL[k] = xL[k] * g;
+            yR[k] = xR[k] * g;
+            // Rounding is monotonic and symmetric, so for g > 0 the louder channel stays the
+            // louder after the product: max(|xL g|, |xR g|) = max(|xL|, |xR|) g, the larger
+            // magnitude taken before the gain, off the chain from one sample to the next.
+            peak = xPeak[k] * g;
         }
 
         float tL[runPiece], tR[runPiece];

@@ -114,6 +114,12 @@ inline float levelDb (float level) noexcept
     return 20.0f * fp::log10f (std::max (level, 1.0e-12f));
 }
 
+// The largest level whose levelDb is at most -18 dB. levelDb is monotonic (a larger level never
+// reads fewer decibels), so a level reads -18 dB or less exactly when it is at most this float;
+// one comparison then answers what the logarithm would. Found and held by an exhaustive test over
+// every float within an octave of it; further away the logarithm is at least 6 dB off -18.
+constexpr float levelAtMinus18Db = 0x1.01d3f4p-3f;
+
 // levelDb of n levels at once, the logarithms in lanes: the same floats, element by element.
 inline void levelsDb (const float* level, float* db, int n) noexcept
 {

@@ -279,6 +279,19 @@ TEST (Compressors, KelmarStaticCurveAroundItsFixedThreshold)
     EXPECT_EQ (e.feedbackPeak, (float) std::pow (10.0, (double) -3.6f));
 }
 
+// The run path decides "at or below the threshold" by comparing the level with one float
+// instead of taking its logarithm. Every float within an octave of that boundary reads -18 dB
+// or less exactly when it is at most the boundary; further away the logarithm is 6 dB off.
+TEST (Compressors, KelmarThresholdLevelSplitsTheFloatsExactlyAtMinus18Db)
+{
+    const float boundary = vendrelsuite::levelAtMinus18Db;
+    int wrong = 0;
+    for (float e = boundary * 0.5f; e <= boundary * 2.0f && wrong < 5; e = std::nextafter (e, 1.0f))
+        if ((vendrelsuite::levelDb (e) <= -18.0f) != (e <= boundary))
+            ADD_FAILURE() << std::hexfloat << e << " reads " << vendrelsuite::levelDb (e) << (++wrong, "");
+    EXPECT_EQ (vendrelsuite::levelDb (boundary), -18.0f);
+}
+
 TEST (Compressors, KelmarDetectorStartsFromSilenceAndListensToItsOutput)
 {
     auto e = prepared (kelmar, 48000.0);

@@ -48,7 +48,11 @@ const Function tanhFunction { "tanhf", fastTanh, libmTanh };
 const Function log10Function { "log10f", fastLog10, libmLog10 };
 const Function exp10Function { "powf(10, y)", fastExp10, libmExp10 };
 const Function expFunction { "expf", fastExp, libmExp };
-const Function allFunctions[] { tanhFunction, log10Function, exp10Function, expFunction };
+float fastAttenuation (float y) { return fp::fast::exp10fAttenuation (y); }
+float fastLog10Short (float x) { return fp::fast::log10fShort (x); }
+const Function attenuationFunction { "exp10fAttenuation", fastAttenuation, libmExp10 };
+const Function log10ShortFunction { "log10fShort", fastLog10Short, libmLog10 };
+const Function allFunctions[] { tanhFunction, log10Function, exp10Function, expFunction, attenuationFunction, log10ShortFunction };
 
 std::uint32_t bits (float x) { return std::bit_cast<std::uint32_t> (x); }
 
@@ -115,20 +119,25 @@ TEST (FastMath, TanhEqualsTheDefinitionOverStructuredSweeps)
 
 TEST (FastMath, Log10EqualsTheDefinitionOverEveryExponent)
 {
-    // Every binade from the subnormals to infinity, 2048 mantissas each, plus every float
-    // around 1 where the result shrinks towards 0 and only the series carries it.
-    expectSameOverRange (log10Function, std::numeric_limits<float>::denorm_min(), inf, 4093);
-    expectSameOverRange (log10Function, 0.98f, 1.02f, 1);
-    expectSameOverRange (log10Function, 1.0e-12f, 1.2e-12f, 7); // the level floor of the dB meters
-    expectSameOverRange (log10Function, -0.0f, -inf, 65521);    // negative: NaN, -0: -inf
-
+    // Both forms (the short-chain one's rows are four times finer, its row of 1.0 placed
+    // differently). Every binade from the subnormals to infinity, 2048 mantissas each, plus every
+    // float around 1 where the result shrinks towards 0 and only the series carries it.
     std::vector<float> powersOfTen;
     for (int n = -45; n <= 38; ++n)
     {
         const float p = std::strtof (("1e" + std::to_string (n)).c_str(), nullptr);
         powersOfTen.insert (powersOfTen.end(), { p, std::nextafter (p, 0.0f), std::nextafter (p, inf) });
     }
-    expectSameAt (log10Function, powersOfTen);
+    for (const auto& f : { log10Function, log10ShortFunction })
+    {
+        expectSameOverRange (f, std::numeric_limits<float>::denorm_min(), inf, 4093);
+        expectSameOverRange (f, 0.98f, 1.02f, 1);
+        expectSameOverRange (f, 1.0e-12f, 1.2e-12f, 7); // the level floor of the dB meters
+        expectSameOverRange (f, -0.0f, -inf, 65521);    // negative: NaN, -0: -inf
+        expectSameAt (f, powersOfTen);
+    }
+    // The levels a compressor's detector holds between -24 and +6 dB, densely.
+    expectSameOverRange (log10ShortFunction, 0.06f, 2.0f, 13);
 }
 
 TEST (FastMath, Exp10EqualsTheDefinitionOverTheDecibelRange)
@@ -148,6 +157,24 @@ TEST (FastMath, Exp10EqualsTheDefinitionOverTheDecibelRange)
     for (int n = -45; n <= 39; ++n)
         whole.push_back ((float) n); // exact powers of ten and their neighbourhood of the grid
     expectSameAt (exp10Function, whole);
+}
+
+TEST (FastMath, AttenuationEqualsTheDefinitionOverItsRangeAndAroundIt)
+{
+    // Its own range [-4, 0] densely, every float next to its ends, and every float next to
+    // each point halfway between two table steps, where the split rounds to either neighbour.
+    // Outside the range it is exp10f. (All of [-4, 0]: DISABLED_EveryFloat.)
+    expectSameOverRange (attenuationFunction, -0.0f, -4.0f, 61);
+    expectSameOverRange (attenuationFunction, -3.99f, -4.01f, 1);
+    expectSameOverRange (attenuationFunction, -0.0f, -0x1p-100f, 1);
+    expectSameOverRange (attenuationFunction, 0.0f, 0x1p-100f, 1);
+    for (int j = 0; j < 512; ++j)
+    {
+        const float between = -((float) j + 0.5f) / 128.0f;
+        expectSameOverRange (attenuationFunction, between * (1.0f - 0x1p-20f), between / (1.0f - 0x1p-20f), 1);
+    }
+    expectSameOverRange (attenuationFunction, 0.0f, inf, 4093);
+    expectSameOverRange (attenuationFunction, -0.0f, -inf, 4093);
 }
 
 TEST (FastMath, ExpEqualsTheDefinitionOverItsWholeRange)
@@ -400,14 +427,24 @@ TEST (FastMath, ApproximationsStayWithinTheirErrorBounds)
         const long double want = tanhl ((long double) x);
         worstTanh = std::max (worstTanh, fabsl ((d::tanhApproximation (x) - want) / want));
     }
-    for (std::uint32_t b = bits (0x1p-126f); b < bits (inf); b += 997)
+    // Both logarithms over every binade (x = 1 is exactly 0 in both, checked apart).
+    const auto worstLog10 = [] (double (*approximation) (std::uint32_t))
     {
-        const float x = std::bit_cast<float> (b);
-        const long double want = log10l ((long double) x);
-        if (x != 1.0f)
-            worstLog = std::max (worstLog, fabsl ((d::log10Approximation (b) - want) / want));
-    }
+        long double worst = 0;
+        for (std::uint32_t b = bits (0x1p-126f); b < bits (inf); b += 997)
+        {
+            const float x = std::bit_cast<float> (b);
+            const long double want = log10l ((long double) x);
+            if (x != 1.0f)
+                worst = std::max (worst, fabsl ((approximation (b) - want) / want));
+        }
+        return worst;
+    };
+    worstLog = worstLog10 (d::log10Approximation);
+    const long double worstShortLog = worstLog10 (d::log10ShortApproximation);
     EXPECT_EQ (d::log10Approximation (bits (1.0f)), 0.0);
+    EXPECT_EQ (d::log10ShortApproximation (bits (1.0f)), 0.0);
+    EXPECT_LT (worstShortLog, 0x1p-42L);
     for (std::uint32_t b = 0; b < bits (38.5f); b += 997)
     {
         for (float y : { std::bit_cast<float> (b), -std::bit_cast<float> (b) })
@@ -416,6 +453,15 @@ TEST (FastMath, ApproximationsStayWithinTheirErrorBounds)
             worstExp = std::max (worstExp, fabsl ((d::exp10Approximation (y) - want) / want));
         }
     }
+
+    long double worstAttenuation = 0;
+    for (std::uint32_t b = bits (-0.0f); b <= bits (-4.0f); b += 997)
+    {
+        const float y = std::bit_cast<float> (b);
+        const long double want = powl (10.0L, (long double) y);
+        worstAttenuation = std::max (worstAttenuation, fabsl ((d::attenuationApproximation (y) - want) / want));
+    }
+    EXPECT_LT (worstAttenuation, 0x1p-48L);
 
     long double worstE = 0, worstM1 = 0;
     for (std::uint32_t b = 0; b < bits (88.5f); b += 997)
@@ -449,6 +495,17 @@ TEST (FastMath, TablesHoldTheNearestDoubles)
     {
         const long double exact = exp2l ((long double) j / 64.0L);
         EXPECT_LE (fabsl (d::exp2Table[j] - exact), std::ldexp (1.0, std::ilogb (d::exp2Table[j]) - 53)) << j;
+    }
+    for (int j = 0; j <= 512; ++j)
+    {
+        const long double exact = powl (10.0L, (long double) -j / 128.0L);
+        EXPECT_LE (fabsl (d::attenuationTable[j] - exact), std::ldexp (1.0, std::ilogb (d::attenuationTable[j]) - 53)) << j;
+    }
+    for (const auto& row : d::fineLogTable)
+    {
+        const long double exact = -log10l ((long double) row.inverse);
+        EXPECT_LE (fabsl (row.log10c - exact), row.log10c == 0.0 ? 0.0L : std::ldexp (1.0, std::ilogb (row.log10c) - 53));
+        EXPECT_EQ (std::bit_cast<std::uint64_t> (row.inverse) & ((1ull << 33) - 1), 0u);
     }
     for (int i = 0; i < 128; ++i)
     {
