@@ -268,7 +268,6 @@ struct Tanh
         const Bits result = magnitude | ((Bits) v & 0x80000000u);
         storeOrFallBack (out, x, (Floats) result, fallBack, scalar);
     }
-
 };
 
 template <typename F, bool avx2>
